@@ -1,0 +1,24 @@
+# Warnings and floating-point rules shared by every target.
+# Contraction into FMA and fast-math would change results the formats and
+# tests fix to the last bit (grey values, recognizer sums, fixed-point features).
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
+
+if(ORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+
+# Plug-in modules: only the interface functions and the exported main class are
+# visible, and -fno-gnu-unique lets dlclose really unload them so a reload starts
+# from the module's defaults.
+function(orvane_module target output_name)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${output_name} SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()

@@ -1,0 +1,9 @@
+// The program directory: the folder of the running program file, without a
+// trailing separator. Programs, modules and data files are found beside it.
+#pragma once
+
+#include "cstring.h"
+
+CString GetAppDir();
+// Points GetAppDir at another folder (tests that stage a program directory).
+void SetAppDir(const CString& dir);
