@@ -1,0 +1,10 @@
+// Placing a module file in the program directory.
+#pragma once
+
+#include "cstring.h"
+
+// Copies source to dir/name through a temporary file in dir that is renamed
+// over the target, so a module loaded from the old file keeps running on it and
+// no reader ever sees half a file. Copying a file onto itself does nothing.
+// On failure the target is unchanged and error says why.
+bool ReplaceModuleFile(const CString& source, const CString& dir, const CString& name, CString& error);

@@ -1,0 +1,40 @@
+#include "moduleset.h"
+
+#include "moduleinterface.h"
+#include "moduleregistry.h"
+
+bool CModuleSet::Open()
+{
+    if (!GetDatabase()) EnsureModuleRegistry();
+    return CRecordset::Open();
+}
+
+void CModuleSet::FilterByDllName(const CString& name)
+{
+    m_strFilter = NoCaseMatch("dllname");
+    m_filterParams = {name};
+}
+
+bool CModuleSet::Record(const ModuleInfo& info)
+{
+    if (!(IsEOF() ? AddNew() : Edit())) return false;
+    m_author = info.author;
+    m_dllname = info.dllName;
+    m_modulename = info.moduleName;
+    m_version = info.version;
+    return Update();
+}
+
+CString CModuleSet::GetDefaultDBName() const { return ModuleRegistryPath(); }
+
+std::vector<CString> CModuleSet::GetDefaultSchema() const { return ModuleRegistrySchema(); }
+
+CString CModuleSet::GetDefaultSQL() const { return GetModuleKindInfo(m_kind).table; }
+
+void CModuleSet::DoFieldExchange(CFieldExchange& fx)
+{
+    RFX_Text(fx, "author", m_author);
+    RFX_Text(fx, "dllname", m_dllname);
+    RFX_Text(fx, "modulename", m_modulename);
+    RFX_Text(fx, "version", m_version);
+}
