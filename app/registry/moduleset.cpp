@@ -1,19 +1,6 @@
 #include "moduleset.h"
 
 #include "moduleinterface.h"
-#include "moduleregistry.h"
-
-bool CModuleSet::Open()
-{
-    if (!GetDatabase()) EnsureModuleRegistry();
-    return CRecordset::Open();
-}
-
-void CModuleSet::FilterByDllName(const CString& name)
-{
-    m_strFilter = NoCaseMatch("dllname");
-    m_filterParams = {name};
-}
 
 bool CModuleSet::Record(const ModuleInfo& info)
 {
@@ -24,10 +11,6 @@ bool CModuleSet::Record(const ModuleInfo& info)
     m_version = info.version;
     return Update();
 }
-
-CString CModuleSet::GetDefaultDBName() const { return ModuleRegistryPath(); }
-
-std::vector<CString> CModuleSet::GetDefaultSchema() const { return ModuleRegistrySchema(); }
 
 CString CModuleSet::GetDefaultSQL() const { return GetModuleKindInfo(m_kind).table; }
 

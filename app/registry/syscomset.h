@@ -2,21 +2,17 @@
 // the updater reads and writes.
 #pragma once
 
-#include "recordset.h"
+#include "registryset.h"
 
-class CSysComSet : public CRecordset {
+class CSysComSet : public CRegistrySet {
 public:
-    explicit CSysComSet(CDatabase* database = nullptr) : CRecordset(database) {}
+    explicit CSysComSet(CDatabase* database = nullptr) : CRegistrySet(database) {}
 
     CString m_component;
     CString m_version;
 
-    bool Open();
-    // Narrows the next Open to the rows whose component matches name, ignoring case.
-    void FilterByComponent(const CString& name);
+    void FilterByComponent(const CString& name) { FilterByKey("component", name); }
 
-    CString GetDefaultDBName() const override;
-    std::vector<CString> GetDefaultSchema() const override;
     CString GetDefaultSQL() const override { return "system"; }
     void DoFieldExchange(CFieldExchange& fx) override;
 };
