@@ -1,0 +1,28 @@
+// Small synthetic sample sets for the recognizer tests.
+#pragma once
+
+#include <random>
+#include <vector>
+
+#include "matrix.h"
+
+// count pictures of rows x cols grey values 0..255, as the host hands them over.
+struct SampleSet {
+    std::vector<std::vector<int>> pictures;
+    std::vector<int*> pointers;
+
+    SampleSet(int count, int size, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> grey(0, 255);
+        pictures.assign(count, std::vector<int>(size));
+        for (auto& p : pictures)
+            for (int& v : p) v = grey(rng);
+        for (auto& p : pictures) pointers.push_back(p.data());
+    }
+    int** data() { return pointers.data(); }
+};
+
+struct MatrixDeleter {
+    void operator()(MatrixSpace::matrix* m) const { MatrixSpace::FreeMatrix(m); }
+};
