@@ -11,7 +11,7 @@ namespace {
 using v4f = float __attribute__((vector_size(16)));
 using v4d = double __attribute__((vector_size(32)));
 
-inline v4d Load(const float* p)
+__attribute__((always_inline)) inline v4d Load(const float* p)
 {
     v4f f;
     std::memcpy(&f, p, sizeof f);
@@ -20,7 +20,7 @@ inline v4d Load(const float* p)
 
 // G blocks side by side give G independent running sums per lane.
 template <int G, bool Sq>
-inline void AddGroup(const float* z, const float* blocks, size_t stride, int kBegin, int kEnd, double* sums)
+__attribute__((always_inline)) inline void AddGroup(const float* z, const float* blocks, size_t stride, int kBegin, int kEnd, double* sums)
 {
     v4d s[G];
     std::memcpy(s, sums, sizeof s);
@@ -40,7 +40,7 @@ inline void AddGroup(const float* z, const float* blocks, size_t stride, int kBe
 }
 
 template <bool Sq>
-inline void AddAll(const float* z, const float* packed, size_t stride, int firstBlock, int blocks, int kBegin, int kEnd,
+__attribute__((always_inline)) inline void AddAll(const float* z, const float* packed, size_t stride, int firstBlock, int blocks, int kBegin, int kEnd,
                    double* sums)
 {
     int b = firstBlock;

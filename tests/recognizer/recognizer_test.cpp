@@ -41,8 +41,7 @@ void Train(CVEK_PCARecognition& r, SampleSet& set, int rows, int cols, const PCA
 // The probe as the host passes it: rows arrays of cols values.
 std::vector<foundFace> Recognise(CVEK_PCARecognition& r, std::vector<int>& picture, int rows, int cols)
 {
-    std::vector<int*> rowPtrs;
-    for (int y = 0; y < rows; ++y) rowPtrs.push_back(picture.data() + y * cols);
+    std::vector<int*> rowPtrs = RowPointers(picture, rows, cols);
     std::vector<foundFace> out;
     r.Recognition(rowPtrs.data(), rows, cols, out);
     return out;
@@ -378,8 +377,7 @@ TEST(Recognition, RefusedUntrainedOrWithTheWrongSize)
     // Wrong size: the message (on stderr without a user interface), nothing appended.
     std::vector<foundFace> out{{99, 1.5}};
     std::vector<int> small(42, 0);
-    std::vector<int*> rows;
-    for (int y = 0; y < 7; ++y) rows.push_back(small.data() + y * 6);
+    std::vector<int*> rows = RowPointers(small, 7, 6);
     testing::internal::CaptureStderr();
     r.Recognition(rows.data(), 7, 6, out);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("图像大小不对，无法识别"), std::string::npos);

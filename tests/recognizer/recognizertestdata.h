@@ -23,6 +23,14 @@ struct SampleSet {
     int** data() { return pointers.data(); }
 };
 
+// A picture as the host passes a probe: rows pointers to cols values each.
+inline std::vector<int*> RowPointers(std::vector<int>& picture, int rows, int cols)
+{
+    std::vector<int*> out;
+    for (int y = 0; y < rows; ++y) out.push_back(picture.data() + y * cols);
+    return out;
+}
+
 struct MatrixDeleter {
     void operator()(MatrixSpace::matrix* m) const { MatrixSpace::FreeMatrix(m); }
 };

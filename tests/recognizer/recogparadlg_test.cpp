@@ -150,8 +150,7 @@ TEST(RecogParaDlg, WrongProbeSizeIsReportedOnTheUiThread)
     std::vector<foundFace> out;
     std::thread worker([&] {
         std::vector<int> small(42, 0);
-        std::vector<int*> rows;
-        for (int y = 0; y < 7; ++y) rows.push_back(small.data() + y * 6);
+        std::vector<int*> rows = RowPointers(small, 7, 6);
         r.Recognition(rows.data(), 7, 6, out);  // returns once the box is closed
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);

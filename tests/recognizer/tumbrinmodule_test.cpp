@@ -5,26 +5,21 @@
 
 namespace {
 
-// Trains the loaded module on the set and returns the matches of one sample.
-std::vector<foundFace> TrainAndRecognise(TumbrinModule& m, SampleSet& set, int probe)
+// The matches of training sample `probe` of the set, pictures of 8 x 6.
+std::vector<foundFace> Recognise(TumbrinModule& m, SampleSet& set, int probe)
 {
-    m.SetSample(set.data(), int(set.pictures.size()), 8, 6);
-    m.Init();
-    m.Train();
-    std::vector<int*> rows;
-    for (int y = 0; y < 8; ++y) rows.push_back(set.pictures[probe].data() + y * 6);
+    std::vector<int*> rows = RowPointers(set.pictures[probe], 8, 6);
     std::vector<foundFace> out;
     m.Recognize(rows.data(), 8, 6, &out);
     return out;
 }
 
-std::vector<foundFace> Recognise(TumbrinModule& m, SampleSet& set, int probe)
+std::vector<foundFace> TrainAndRecognise(TumbrinModule& m, SampleSet& set, int probe)
 {
-    std::vector<int*> rows;
-    for (int y = 0; y < 8; ++y) rows.push_back(set.pictures[probe].data() + y * 6);
-    std::vector<foundFace> out;
-    m.Recognize(rows.data(), 8, 6, &out);
-    return out;
+    m.SetSample(set.data(), int(set.pictures.size()), 8, 6);
+    m.Init();
+    m.Train();
+    return Recognise(m, set, probe);
 }
 
 void Choose(QComboBox* list, int index)
