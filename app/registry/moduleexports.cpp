@@ -1,5 +1,7 @@
 #include "moduleexports.h"
 
+#include "appdir.h"
+
 const char* FindMissingExport(const CModuleLibrary& module, ModuleKind kind)
 {
     const ModuleKindInfo& k = GetModuleKindInfo(kind);
@@ -17,4 +19,16 @@ bool ReadModuleInfo(const CModuleLibrary& module, ModuleKind kind, ModuleInfo& i
     if (!version) return false;
     version(&info.author);
     return true;
+}
+
+ModuleLoadStatus LoadRegisteredModule(CModuleLibrary& module, ModuleKind kind, const CString& dllName)
+{
+    if (!module.Load(GetAppDir(), dllName)) return ModuleLoadStatus::LoadFailed;
+    if (FindMissingExport(module, kind)) {
+        module.Unload();
+        return ModuleLoadStatus::MissingExport;
+    }
+    ModuleInfo info;
+    ReadModuleInfo(module, kind, info);
+    return ModuleLoadStatus::Loaded;
 }
