@@ -1,0 +1,303 @@
+// CFaceImage: the picture of the imaging kit, shared by the program and both
+// modules. A bitmap of 1, 4, 8 or 24 bits per pixel with a palette for the
+// first three, an optional 8-bit alpha channel, a selection mask, and the
+// state long operations share with worker threads (progress, cancel).
+//
+// Coordinates: pixel access (GetPixelColor, SetPixelColor, GetPixelIndex,
+// alpha, selection) counts rows from the BOTTOM: y = 0 is the lowest row.
+// Rectangles given to Crop count rows from the TOP, right and bottom exclusive.
+//
+// Every operation checks its arguments first and returns false with a
+// last-error text when it refuses; long loops advance the progress value
+// (0..100) and stop with "Operation cancelled" once the cancel value is set.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "colour.h"
+#include "geometry.h"
+#include "imagefile.h"
+#include "imagetypes.h"
+
+class CFaceImage {
+public:
+    // Largest picture any operation or decoder makes: 2^28 pixels.
+    static constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 28;
+    static constexpr int kDefaultJpegQuality = 90;
+
+    // --- construction -----------------------------------------------------
+    explicit CFaceImage(int imageType = FORMAT_UNKNOWN);
+    // Loads the file; check IsValid() and GetLastError().
+    CFaceImage(const char* filename, int imageType);
+    // A full copy: pixels, palette, selection, alpha and the information
+    // (type, DPI, JPEG quality, codec options, transparency, frames). The
+    // progress and cancel values of the copy start at 0.
+    CFaceImage(const CFaceImage& src);
+    // A copy with a choice: without pixels the copy has the same size, depth
+    // and palette with every pixel byte 0.
+    CFaceImage(const CFaceImage& src, bool copyPixels, bool copySelection, bool copyAlpha);
+    CFaceImage& operator=(const CFaceImage& src);
+    CFaceImage(CFaceImage&& src) noexcept;
+    CFaceImage& operator=(CFaceImage&& src) noexcept;
+    virtual ~CFaceImage();
+
+    // A new picture of that size and depth (1, 4, 8 or 24; 32 makes 24 bits
+    // with an alpha channel), pixels 0, a grey palette below 24 bits. Drops
+    // the old picture, keeps the information (quality, DPI, options).
+    bool Create(int width, int height, int bpp, int imageType = FORMAT_UNKNOWN);
+    // From rows of pixels: 1/4/8 bpp indices (grey palette), 24 bpp
+    // blue-green-red, 32 bpp blue-green-red-alpha (alpha becomes the alpha
+    // channel). Without flipImage the first array row becomes kit row 0 (the
+    // bottom row); with it, the top row.
+    bool CreateFromArray(const std::uint8_t* array, int width, int height, int bpp, int bytesPerLine,
+                         bool flipImage);
+    // From a QImage (rows from the top); alpha is kept when the format has it.
+    bool CreateFromQImage(const QImage& image);
+    // Sets every byte of the pixel data to value (palette pictures: index).
+    void Clear(std::uint8_t value = 0);
+    // Back to an empty, invalid picture; the information stays.
+    bool Destroy();
+    // Copies src into this picture (flags as in the constructor).
+    bool Copy(const CFaceImage& src, bool copyPixels = true, bool copySelection = true, bool copyAlpha = true);
+    // Exchanges the two pictures with all their data.
+    void Swap(CFaceImage& other) noexcept;
+
+    // --- information ------------------------------------------------------
+    bool IsValid() const { return !m_bits.empty(); }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetBpp() const { return m_bpp; }
+    // Palette size: 2^bpp below 24 bits, else 0.
+    int GetNumColors() const { return m_bpp <= 8 && IsValid() ? 1 << m_bpp : 0; }
+    // Bytes of one pixel row, padded to a multiple of 4.
+    int GetEffWidth() const { return m_effWidth; }
+    // Row y (from the bottom) of the pixel data; nullptr outside.
+    std::uint8_t* GetBits(int row = 0);
+    const std::uint8_t* GetBits(int row = 0) const;
+    // The format of the last load (or the type given to Create).
+    int GetType() const { return m_type; }
+    void SetType(int type) { m_type = type; }
+    long GetXDPI() const { return m_xDpi; }
+    long GetYDPI() const { return m_yDpi; }
+    void SetXDPI(long dpi) { m_xDpi = dpi > 0 ? dpi : 96; }
+    void SetYDPI(long dpi) { m_yDpi = dpi > 0 ? dpi : 96; }
+    // JPEG quality 1..100 for the next JPEG write (0 counts as 1, above 100 as 100).
+    std::uint8_t GetJpegQuality() const { return m_jpegQuality; }
+    void SetJpegQuality(int quality);
+    // Per-format writer option (TIFF: compression code, 0 auto; GIF: 0 LZW;
+    // JPEG: flags 8 optimise, 16 progressive; PNG: 1 interlaced). Type 0 is
+    // the type of the picture.
+    std::uint32_t GetCodecOption(int type = FORMAT_UNKNOWN) const;
+    bool SetCodecOption(std::uint32_t option, int type = FORMAT_UNKNOWN);
+
+    // --- frames of multi-frame files (GIF, TIFF, ICO) ----------------------
+    // Frames in the file last loaded; the frame that the next load decodes.
+    int GetNumFrames() const { return m_numFrames; }
+    void SetNumFrames(int count) { m_numFrames = count > 0 ? count : 0; }
+    int GetFrame() const { return m_frame; }
+    void SetFrame(int frame) { m_frame = frame > 0 ? frame : 0; }
+    // Delay of this frame in an animation, in 1/100 s.
+    int GetFrameDelay() const { return m_frameDelay; }
+    void SetFrameDelay(int delay) { m_frameDelay = delay > 0 ? delay : 0; }
+    // GIF disposal method of this frame (0..3).
+    int GetDisposalMethod() const { return m_disposal; }
+    void SetDisposalMethod(int method) { m_disposal = method & 7; }
+
+    // --- pixels -----------------------------------------------------------
+    bool IsInside(long x, long y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
+    // Colour of (x, y), rows from the bottom; palette pictures resolve the
+    // index. The reserved byte carries the alpha value when getAlpha is set
+    // and the picture has alpha (channel or alpha palette), else 0.
+    // Outside the picture: all zero.
+    RGBQUAD GetPixelColor(long x, long y, bool getAlpha = true) const;
+    // Sets (x, y); palette pictures take the nearest palette entry. With
+    // setAlpha the reserved byte goes to the alpha channel, if there is one.
+    void SetPixelColor(long x, long y, RGBQUAD colour, bool setAlpha = false);
+    void SetPixelColor(long x, long y, COLORREF colour);
+    // Palette index of (x, y) in 1/4/8-bit pictures; 0 otherwise and outside.
+    std::uint8_t GetPixelIndex(long x, long y) const;
+    void SetPixelIndex(long x, long y, std::uint8_t index);
+
+    // --- palette ----------------------------------------------------------
+    RGBQUAD GetPaletteColor(std::uint8_t index) const;
+    bool SetPaletteColor(std::uint8_t index, RGBQUAD colour);
+    // Sets up to GetNumColors() entries.
+    bool SetPalette(const RGBQUAD* palette, int count);
+    const RGBQUAD* GetPalette() const { return m_palette.empty() ? nullptr : m_palette.data(); }
+    // Entry i = (i, i, i) spread over 0..255 for the picture's depth.
+    void SetGrayPalette();
+    // Index of the palette entry nearest to colour (squared RGB distance).
+    std::uint8_t GetNearestIndex(RGBQUAD colour) const;
+    // True for a palette picture whose entries are all grey (r = g = b).
+    bool IsGrayScale() const;
+
+    // --- transparency -----------------------------------------------------
+    // Transparent palette index, -1 for none.
+    long GetTransIndex() const { return m_transIndex; }
+    void SetTransIndex(long index) { m_transIndex = index >= 0 && index < 256 ? index : -1; }
+    RGBQUAD GetTransColor() const { return m_transColour; }
+    void SetTransColor(RGBQUAD colour) { m_transColour = colour; }
+
+    // --- colour and depth -------------------------------------------------
+    // An 8-bit grey picture with grey = 0.299 R + 0.587 G + 0.114 B rounded
+    // to the nearest integer (entry i of the new palette is grey i).
+    bool GrayScale();
+    // Raises the depth to 4, 8 or 24 bits without changing a colour.
+    bool IncreaseBpp(int bpp);
+    // Lowers the depth to 1, 4 or 8 bits: with palette (its first colours
+    // entries, all when 0) each pixel takes the nearest entry; without one a
+    // standard palette is used (grey pictures: a grey ramp; colour: black and
+    // white, the 16 VGA colours, or a 6x7x6 cube with 4 extra greys at 8
+    // bits). errorDiffusion spreads the error Floyd-Steinberg fashion.
+    bool DecreaseBpp(int bpp, bool errorDiffusion, const RGBQUAD* palette = nullptr, int colours = 0);
+    // Counts of each value 0..255 of red, green, blue and grey (any pointer
+    // may be null; arrays of 256). Colour space 0 is RGB. Returns the
+    // largest count of the arrays asked for, 0 on failure.
+    long Histogram(long* red, long* green = nullptr, long* blue = nullptr, long* gray = nullptr,
+                   long colourSpace = 0);
+    // v' = (v - 128) * (100 + contrast) / 100 + 128 + brightness, clamped to
+    // 0..255, on every channel (the palette of palette pictures).
+    bool Light(long brightness, long contrast = 0);
+
+    // --- geometry ---------------------------------------------------------
+    // The part inside rect (rows from the top, right and bottom exclusive),
+    // clipped to the picture: right - left wide, bottom - top high. Into dst,
+    // or into this picture when dst is null.
+    bool Crop(const CRect& rect, CFaceImage* dst = nullptr);
+    bool Crop(long left, long top, long right, long bottom, CFaceImage* dst = nullptr);
+    // New size. Mode 0 bilinear, 1 nearest pixel, 2 cubic B-spline over 4x4
+    // source pixels (smooths; not interpolating). Pixel centres are aligned:
+    // target x samples source (x + 0.5) * w / newW - 0.5, edges clamped.
+    // Modes 0 and 2 give 24 bits except for grey pictures, which stay 8-bit
+    // grey; the alpha channel is resampled alike, the selection dropped.
+    bool Resample(long newWidth, long newHeight, int mode = 1, CFaceImage* dst = nullptr);
+
+    // --- alpha channel (rows from the bottom) ------------------------------
+    bool AlphaIsValid() const { return !m_alpha.empty(); }
+    // An opaque (255) channel.
+    bool AlphaCreate();
+    void AlphaDelete();
+    // Blends the picture onto the transparent colour by its alpha (alpha
+    // channel, alpha palette or transparent index), then drops the alpha.
+    bool AlphaStrip();
+    std::uint8_t AlphaGet(long x, long y) const;
+    void AlphaSet(long x, long y, std::uint8_t level);
+    // Every alpha value to level.
+    bool AlphaSet(std::uint8_t level);
+    // Alpha from the grey values of an 8-bit picture of the same size.
+    bool AlphaSet(const CFaceImage& from);
+    void AlphaInvert();
+    // Scale applied to the alpha values when drawing (255 = as stored).
+    std::uint8_t AlphaGetMax() const { return m_alphaMax; }
+    void AlphaSetMax(std::uint8_t level) { m_alphaMax = level; }
+    std::uint8_t* AlphaGetPointer(long x = 0, long y = 0);
+    // The alpha channel as an 8-bit grey picture.
+    bool AlphaSplit(CFaceImage* dst) const;
+    // Palette alpha: the reserved bytes of the palette taken as alpha.
+    bool AlphaPaletteIsValid() const;
+    bool AlphaPaletteIsEnabled() const { return m_alphaPalette; }
+    void AlphaPaletteEnable(bool enable) { m_alphaPalette = enable; }
+
+    // --- selection (rows from the bottom) ----------------------------------
+    // A mask over the picture: 0 outside, above 0 inside.
+    // Creates the mask (if missing) and sets it all to level.
+    bool SelectionClear(std::uint8_t level = 0);
+    bool SelectionCreate();
+    bool SelectionDelete();
+    // True when a mask exists and selects at least one pixel.
+    bool SelectionIsValid() const;
+    bool SelectionIsInside(long x, long y) const;
+    std::uint8_t SelectionGet(long x, long y) const;
+    // Bounding box of the selection in kit rows: left inclusive, right
+    // exclusive, top the highest selected row, bottom one below the lowest.
+    bool SelectionGetBox(CRect& box) const;
+    // Adds the rectangle (columns left..right-1, rows bottom+1..top, kit rows
+    // as SelectionGetBox gives them; top and bottom may come in either order).
+    bool SelectionAddRect(CRect rect, std::uint8_t level = 255);
+    // Adds the polygon (points in kit rows): its inside (even-odd rule at
+    // pixel centres) and its outline.
+    bool SelectionAddPolygon(const CPoint* points, long count, std::uint8_t level = 255);
+
+    // --- files and streams ------------------------------------------------
+    // Type 0 on input recognises the format from the content. A named type
+    // whose decoder fails is retried with the format the content shows.
+    // A failed load leaves an empty picture with the reason as last error.
+    bool Load(const char* filename, int imageType = FORMAT_UNKNOWN);
+    bool Save(const char* filename, int imageType);
+    bool Decode(CImageFile* file, int imageType = FORMAT_UNKNOWN);
+    bool Decode(std::FILE* file, int imageType = FORMAT_UNKNOWN);
+    bool Decode(const std::uint8_t* buffer, size_t size, int imageType = FORMAT_UNKNOWN);
+    bool Encode(CImageFile* file, int imageType);
+    bool Encode(std::FILE* file, int imageType);
+    // Several pictures into one file: TIFF pages or GIF animation frames
+    // (each frame's delay, disposal and transparent index are used).
+    bool Encode(CImageFile* file, CFaceImage** pages, int count, int imageType);
+    bool Encode(std::FILE* file, CFaceImage** pages, int count, int imageType);
+    // The format the first bytes of a stream show, FORMAT_UNKNOWN if none.
+    static int DetectType(CImageFile* file);
+    // Pictures as device-independent bitmaps (BITMAPINFOHEADER, palette,
+    // pixels) as the clipboard holds them.
+    bool CreateFromDIB(const std::uint8_t* dib, size_t size);
+    std::vector<std::uint8_t> EncodeDIB();
+
+    // --- drawing ----------------------------------------------------------
+    // The picture rows from the top for painting: RGB32, or ARGB32 when it has
+    // alpha (channel scaled by AlphaGetMax, alpha palette, transparent index).
+    QImage ToQImage() const;
+
+    // --- worker state -----------------------------------------------------
+    long GetProgress() const { return m_progress.load(std::memory_order_relaxed); }
+    void SetProgress(long percent) { m_progress.store(percent, std::memory_order_relaxed); }
+    long GetEscape() const { return m_escape.load(std::memory_order_relaxed); }
+    void SetEscape(long value) { m_escape.store(value, std::memory_order_relaxed); }
+    const char* GetLastError() const { return m_lastError.c_str(); }
+    // Codecs and operations record why they failed here.
+    void SetLastError(const char* text) { m_lastError = text ? text : ""; }
+
+    // Grey value of a colour as GrayScale and Histogram compute it.
+    static std::uint8_t GrayOf(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+private:
+    void CopyInfo(const CFaceImage& src);
+    void Reset();
+    // Takes the picture and information of other, keeping this picture's
+    // progress and cancel values (a worker may be polling them).
+    void Adopt(CFaceImage& other);
+    // Records progress of a loop over count steps; false once cancelled
+    // (with the last error set).
+    bool Step(long done, long count);
+
+    int m_width = 0;
+    int m_height = 0;
+    int m_bpp = 0;
+    int m_effWidth = 0;
+    std::vector<std::uint8_t> m_bits;       // rows bottom first, m_effWidth bytes each
+    std::vector<RGBQUAD> m_palette;         // 2^bpp entries below 24 bits
+    std::vector<std::uint8_t> m_alpha;      // width*height, rows bottom first; empty = none
+    std::vector<std::uint8_t> m_selection;  // width*height, rows bottom first; empty = none
+
+    int m_type = FORMAT_UNKNOWN;
+    long m_xDpi = 96;
+    long m_yDpi = 96;
+    std::uint8_t m_jpegQuality = kDefaultJpegQuality;
+    std::uint32_t m_codecOptions[FORMAT_COUNT] = {};
+    long m_transIndex = -1;
+    RGBQUAD m_transColour{};
+    std::uint8_t m_alphaMax = 255;
+    bool m_alphaPalette = false;
+    int m_numFrames = 0;
+    int m_frame = 0;
+    int m_frameDelay = 0;
+    int m_disposal = 0;
+
+    std::atomic<long> m_progress{0};
+    std::atomic<long> m_escape{0};
+    std::string m_lastError;
+};
