@@ -86,6 +86,23 @@ void CFaceImage::Adopt(CFaceImage& other)
     SetEscape(escape);
 }
 
+bool CFaceImage::RequireValid(const char* operation)
+{
+    if (IsValid()) return true;
+    SetLastError((std::string(operation) + ": no picture").c_str());
+    return false;
+}
+
+bool CFaceImage::CreateLike(CFaceImage& out, int width, int height, int bpp)
+{
+    if (!out.Create(width, height, bpp)) {
+        SetLastError(out.GetLastError());
+        return false;
+    }
+    out.CopyInfo(*this);
+    return true;
+}
+
 void CFaceImage::CopyInfo(const CFaceImage& src)
 {
     m_type = src.m_type;

@@ -270,6 +270,11 @@ private:
     // Takes the picture and information of other, keeping this picture's
     // progress and cancel values (a worker may be polling them).
     void Adopt(CFaceImage& other);
+    // False with "<operation>: no picture" when this picture is empty.
+    bool RequireValid(const char* operation);
+    // out = a new picture of that size and depth with this one's information
+    // (not its pixels, alpha or selection); false with the reason here.
+    bool CreateLike(CFaceImage& out, int width, int height, int bpp);
     // Records progress of a loop over count steps; false once cancelled
     // (with the last error set).
     bool Step(long done, long count);

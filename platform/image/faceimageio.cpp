@@ -23,6 +23,21 @@ const ImageCodec* SniffStream(CImageFile& file)
     return SniffCodec(head, got);
 }
 
+// The encoder for a valid picture, or null with the reason in the picture.
+const ImageCodec* WriterFor(CFaceImage& image, int type)
+{
+    if (!image.IsValid()) {
+        image.SetLastError("No picture to write");
+        return nullptr;
+    }
+    const ImageCodec* codec = FindCodec(type);
+    if (!codec || !codec->encode) {
+        image.SetLastError(("No encoder for " + TypeName(type)).c_str());
+        return nullptr;
+    }
+    return codec;
+}
+
 }  // namespace
 
 int CFaceImage::DetectType(CImageFile* file)
@@ -109,15 +124,8 @@ bool CFaceImage::Encode(CImageFile* file, int imageType)
         SetLastError("No file to write");
         return false;
     }
-    if (!IsValid()) {
-        SetLastError("No picture to write");
-        return false;
-    }
-    const ImageCodec* codec = FindCodec(imageType);
-    if (!codec || !codec->encode) {
-        SetLastError(("No encoder for " + TypeName(imageType)).c_str());
-        return false;
-    }
+    const ImageCodec* codec = WriterFor(*this, imageType);
+    if (!codec) return false;
     m_lastError.clear();
     if (!codec->encode(*file, *this)) {
         if (m_lastError.empty()) SetLastError("write error");
@@ -175,15 +183,8 @@ bool CFaceImage::Save(const char* filename, int imageType)
         SetLastError("No file name");
         return false;
     }
-    if (!IsValid()) {
-        SetLastError("No picture to write");
-        return false;
-    }
-    const ImageCodec* codec = FindCodec(imageType);
-    if (!codec || !codec->encode) {
-        SetLastError(("No encoder for " + TypeName(imageType)).c_str());
-        return false;
-    }
+    // Check before creating the file, so a refusal leaves no empty file behind.
+    if (!WriterFor(*this, imageType)) return false;
     CImageIOFile file;
     if (!file.Open(filename, "wb")) {
         SetLastError((std::string(filename) + ": " + std::strerror(errno)).c_str());

@@ -75,10 +75,7 @@ int Clamp255(int v)
 
 bool CFaceImage::DecreaseBpp(int bpp, bool errorDiffusion, const RGBQUAD* palette, int colours)
 {
-    if (!IsValid()) {
-        SetLastError("DecreaseBpp: no picture");
-        return false;
-    }
+    if (!RequireValid("DecreaseBpp")) return false;
     if (bpp != 1 && bpp != 4 && bpp != 8) {
         SetLastError("DecreaseBpp: depth must be 1, 4 or 8");
         return false;
@@ -87,11 +84,8 @@ bool CFaceImage::DecreaseBpp(int bpp, bool errorDiffusion, const RGBQUAD* palett
         SetLastError("DecreaseBpp: the picture has fewer bits already");
         return false;
     }
-    CFaceImage out(*this, false, true, true);
-    if (!out.Create(m_width, m_height, bpp)) {
-        SetLastError(out.GetLastError());
-        return false;
-    }
+    CFaceImage out;
+    if (!CreateLike(out, m_width, m_height, bpp)) return false;
     out.m_alpha = m_alpha;
     out.m_selection = m_selection;
     out.m_transIndex = -1;

@@ -3,15 +3,9 @@
 
 bool CFaceImage::GrayScale()
 {
-    if (!IsValid()) {
-        SetLastError("GrayScale: no picture");
-        return false;
-    }
-    CFaceImage out(*this, false, true, true);
-    if (!out.Create(m_width, m_height, 8)) {
-        SetLastError(out.GetLastError());
-        return false;
-    }
+    if (!RequireValid("GrayScale")) return false;
+    CFaceImage out;
+    if (!CreateLike(out, m_width, m_height, 8)) return false;
     out.m_alpha = m_alpha;
     out.m_selection = m_selection;
     std::uint8_t grey[256] = {};

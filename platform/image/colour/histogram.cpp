@@ -6,10 +6,7 @@
 
 long CFaceImage::Histogram(long* red, long* green, long* blue, long* gray, long colourSpace)
 {
-    if (!IsValid()) {
-        SetLastError("Histogram: no picture");
-        return 0;
-    }
+    if (!RequireValid("Histogram")) return 0;
     if (colourSpace != 0) {
         SetLastError("Histogram: only the RGB colour space is supported");
         return 0;

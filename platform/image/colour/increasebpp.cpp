@@ -3,20 +3,14 @@
 
 bool CFaceImage::IncreaseBpp(int bpp)
 {
-    if (!IsValid()) {
-        SetLastError("IncreaseBpp: no picture");
-        return false;
-    }
+    if (!RequireValid("IncreaseBpp")) return false;
     if (bpp != 4 && bpp != 8 && bpp != 24) {
         SetLastError("IncreaseBpp: depth must be 4, 8 or 24");
         return false;
     }
     if (bpp <= m_bpp) return true;
-    CFaceImage out(*this, false, true, true);
-    if (!out.Create(m_width, m_height, bpp)) {
-        SetLastError(out.GetLastError());
-        return false;
-    }
+    CFaceImage out;
+    if (!CreateLike(out, m_width, m_height, bpp)) return false;
     out.m_alpha = m_alpha;
     out.m_selection = m_selection;
     if (bpp <= 8) {

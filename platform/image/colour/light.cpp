@@ -3,10 +3,7 @@
 
 bool CFaceImage::Light(long brightness, long contrast)
 {
-    if (!IsValid()) {
-        SetLastError("Light: no picture");
-        return false;
-    }
+    if (!RequireValid("Light")) return false;
     std::uint8_t table[256];
     for (int v = 0; v < 256; ++v) {
         const long out = (v - 128) * (100 + contrast) / 100 + 128 + brightness;

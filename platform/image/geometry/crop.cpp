@@ -13,20 +13,14 @@ bool CFaceImage::Crop(long left, long top, long right, long bottom, CFaceImage* 
 
 bool CFaceImage::Crop(const CRect& rect, CFaceImage* dst)
 {
-    if (!IsValid()) {
-        SetLastError("Crop: no picture");
-        return false;
-    }
+    if (!RequireValid("Crop")) return false;
     CRect r;
     if (!r.IntersectRect(rect, CRect(0, 0, m_width, m_height))) {
         SetLastError("Crop: the rectangle lies outside the picture");
         return false;
     }
-    CFaceImage out(*this, false, false, false);
-    if (!out.Create(r.Width(), r.Height(), m_bpp)) {
-        SetLastError(out.GetLastError());
-        return false;
-    }
+    CFaceImage out;
+    if (!CreateLike(out, r.Width(), r.Height(), m_bpp)) return false;
     out.m_palette = m_palette;
     if (AlphaIsValid()) out.AlphaCreate();
     if (!m_selection.empty()) out.SelectionCreate();

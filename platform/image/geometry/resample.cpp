@@ -92,10 +92,7 @@ bool FilterPlane(const std::uint8_t* src, std::size_t srcStride, int srcW, std::
 
 bool CFaceImage::Resample(long newWidth, long newHeight, int mode, CFaceImage* dst)
 {
-    if (!IsValid()) {
-        SetLastError("Resample: no picture");
-        return false;
-    }
+    if (!RequireValid("Resample")) return false;
     if (newWidth <= 0 || newHeight <= 0 || mode < 0 || mode > 2) {
         SetLastError("Resample: invalid size or mode");
         return false;
@@ -110,11 +107,8 @@ bool CFaceImage::Resample(long newWidth, long newHeight, int mode, CFaceImage* d
     const bool gray = !nearest && HasIdentityGrayPalette(*this);
     const int outBpp = nearest || gray ? m_bpp : 24;
 
-    CFaceImage out(*this, false, false, false);
-    if (!out.Create(w, h, outBpp)) {
-        SetLastError(out.GetLastError());
-        return false;
-    }
+    CFaceImage out;
+    if (!CreateLike(out, w, h, outBpp)) return false;
     if (outBpp <= 8) out.m_palette = m_palette;
     else {
         out.m_transIndex = -1;
