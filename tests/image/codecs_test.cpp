@@ -44,6 +44,15 @@ const RoundTrip kRoundTrips[] = {
     {"png 8", FORMAT_PNG, [] { return MakeIndexed(21, 7, 8); }, 0, 8},
     {"png 24", FORMAT_PNG, [] { return MakeGradient(21, 7); }, 0, 24},
     {"png grey", FORMAT_PNG, [] { auto i = MakeGradient(21, 7); i.GrayScale(); return i; }, 0, 8},
+    {"gif 1", FORMAT_GIF, [] { return MakeIndexed(21, 7, 1); }, 0, 1},
+    {"gif 4", FORMAT_GIF, [] { return MakeIndexed(21, 7, 4); }, 0, 4},
+    {"gif 8", FORMAT_GIF, [] { return MakeIndexed(21, 7, 8); }, 0, 8},
+    {"gif true colour", FORMAT_GIF, [] { return MakeGradient(40, 30); }, 0, 24},
+    {"tiff 1", FORMAT_TIF, [] { return MakeIndexed(21, 7, 1); }, 0, 1},
+    {"tiff 4", FORMAT_TIF, [] { return MakeIndexed(21, 7, 4); }, 0, 4},
+    {"tiff 8", FORMAT_TIF, [] { return MakeIndexed(21, 7, 8); }, 0, 8},
+    {"tiff 24", FORMAT_TIF, [] { return MakeGradient(21, 7); }, 0, 24},
+    {"tiff grey", FORMAT_TIF, [] { auto i = MakeGradient(21, 7); i.GrayScale(); return i; }, 0, 8},
     {"jpeg 24", FORMAT_JPG, [] { return MakeSmooth(64, 48); }, 35, 24},
     {"jpeg grey", FORMAT_JPG, [] { auto i = MakeSmooth(64, 48); i.GrayScale(); return i; }, 35, 8},
     // The palette's banding edges cost a little more.
@@ -58,6 +67,7 @@ TEST(ImageCodecs, RoundTripThroughEveryWritableFormat)
         SCOPED_TRACE(c.name);
         CFaceImage image = c.make();
         image.SetXDPI(150);
+        image.SetYDPI(150);
         std::vector<std::uint8_t> bytes = EncodeToMemory(image, c.type);
         ASSERT_FALSE(bytes.empty()) << image.GetLastError();
         for (int asked : {c.type, static_cast<int>(FORMAT_UNKNOWN)}) {
@@ -65,7 +75,9 @@ TEST(ImageCodecs, RoundTripThroughEveryWritableFormat)
             ASSERT_TRUE(back.Decode(bytes.data(), bytes.size(), asked)) << back.GetLastError();
             EXPECT_EQ(back.GetType(), c.type);
             EXPECT_EQ(back.GetBpp(), c.bppAfter);
-            EXPECT_EQ(back.GetXDPI(), 150);
+            if (c.type != FORMAT_GIF) {  // GIF has no resolution
+                EXPECT_EQ(back.GetXDPI(), 150);
+            }
             std::string where;
             if (c.minPsnr == 0) {
                 EXPECT_TRUE(SamePixels(back, image, &where)) << where;
@@ -76,9 +88,9 @@ TEST(ImageCodecs, RoundTripThroughEveryWritableFormat)
     }
 }
 
-TEST(ImageCodecs, AlphaSurvivesPngAndBmp)
+TEST(ImageCodecs, AlphaSurvivesPngBmpAndTiff)
 {
-    for (int type : {FORMAT_PNG, FORMAT_BMP}) {
+    for (int type : {FORMAT_PNG, FORMAT_BMP, FORMAT_TIF}) {
         CFaceImage image = MakeGradient(9, 5);
         image.AlphaCreate();
         for (int x = 0; x < 9; ++x) image.AlphaSet(x, 2, static_cast<std::uint8_t>(x * 30));
@@ -171,7 +183,7 @@ TEST(ImageCodecs, FullDiskIsAWriteError)
     std::FILE* full = std::fopen("/dev/full", "wb");
     if (!full) GTEST_SKIP() << "no /dev/full";
     CFaceImage image = MakeGradient(300, 300);
-    for (int type : {FORMAT_BMP, FORMAT_PNG, FORMAT_JPG}) {
+    for (int type : {FORMAT_BMP, FORMAT_PNG, FORMAT_JPG, FORMAT_GIF, FORMAT_TIF}) {
         EXPECT_FALSE(image.Encode(full, type)) << type;
         EXPECT_STRNE(image.GetLastError(), "");
         std::clearerr(full);
@@ -182,7 +194,7 @@ TEST(ImageCodecs, FullDiskIsAWriteError)
 TEST(ImageCodecs, BadInputGivesAnInvalidPictureAndAReason)
 {
     CFaceImage good = MakeSmooth(40, 30);
-    for (int type : {FORMAT_BMP, FORMAT_PNG, FORMAT_JPG}) {
+    for (int type : {FORMAT_BMP, FORMAT_PNG, FORMAT_JPG, FORMAT_GIF, FORMAT_TIF}) {
         SCOPED_TRACE(type);
         const std::vector<std::uint8_t> bytes = EncodeToMemory(good, type);
         // Every cut of the file: never valid, never a crash.
@@ -238,7 +250,7 @@ TEST(ImageCodecs, DibForTheClipboard)
 TEST(ImageCodecs, DetectType)
 {
     CFaceImage image = MakeGradient(4, 4);
-    for (int type : {FORMAT_BMP, FORMAT_PNG, FORMAT_JPG}) {
+    for (int type : {FORMAT_BMP, FORMAT_PNG, FORMAT_JPG, FORMAT_GIF, FORMAT_TIF}) {
         std::vector<std::uint8_t> bytes = EncodeToMemory(image, type);
         CImageMemFile file(bytes.data(), bytes.size());
         EXPECT_EQ(CFaceImage::DetectType(&file), type);

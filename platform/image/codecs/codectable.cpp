@@ -3,6 +3,8 @@
 extern const ImageCodec kBmpCodec;
 extern const ImageCodec kPngCodec;
 extern const ImageCodec kJpegCodec;
+extern const ImageCodec kGifCodec;
+extern const ImageCodec kTiffCodec;
 
 namespace {
 
@@ -10,6 +12,8 @@ namespace {
 const ImageCodec* const kCodecs[] = {
     &kPngCodec,
     &kJpegCodec,
+    &kGifCodec,
+    &kTiffCodec,
     &kBmpCodec,
 };
 
