@@ -1,0 +1,10 @@
+find_package(Qt6 REQUIRED COMPONENTS Core)
+
+# The recognition host without windows: the loaded module, the sample snapshot
+# and the workers.
+add_library(orvane_recoghost STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/recognizermodule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recogsamples.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recognizerhost.cpp)
+target_include_directories(orvane_recoghost PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(orvane_recoghost PUBLIC orvane_registry Qt6::Core)
