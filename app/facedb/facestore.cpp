@@ -164,36 +164,17 @@ bool MakeSamples(const std::vector<const CFaceImage*>& pictures, std::vector<CBy
 FaceDBStatus CFaceStore::AddPerson(const CString& name, const CString& note,
                                    const std::vector<const CFaceImage*>& pictures)
 {
-    std::vector<CByteArray> samples;
-    CDatabase db;
-    if (!ValidateText(name, note) || !MakeSamples(pictures, samples, m_strError) || !OpenDatabase(db))
-        return FaceDBStatus::Failed;
-    CChange change(db);
-    if (!change.m_trans.IsActive()) return FailFrom(db);
-
-    CFaceIDSet ids(&db);
-    ids.SetPersonFilter(name);
-    if (!ids.Open()) return Fail(ids.GetLastError());
-    if (!ids.IsEOF()) {
-        m_strError = "a person named " + name + " is already stored";
-        return FaceDBStatus::NameTaken;
-    }
-    ids.AddNew();
-    ids.m_name = name;
-    ids.m_num = static_cast<std::int32_t>(pictures.size());
-    ids.m_detail = note;
-    if (!ids.Update()) return Fail(ids.GetLastError());
-
-    std::vector<CString> others;
-    if (!ReadOtherPicPaths(db, name, others)) return FailFrom(db);
-    const CString stem = ChoosePicPathStem(name, others);
-    if (!change.AddSamples(name, stem, samples, pictures, m_strError) || !change.Commit(m_faultHook, m_strError))
-        return FaceDBStatus::Failed;
-    return FaceDBStatus::Ok;
+    return StorePerson(name, note, pictures, true);
 }
 
 FaceDBStatus CFaceStore::ModifyPerson(const CString& name, const CString& note,
                                       const std::vector<const CFaceImage*>& pictures)
+{
+    return StorePerson(name, note, pictures, false);
+}
+
+FaceDBStatus CFaceStore::StorePerson(const CString& name, const CString& note,
+                                     const std::vector<const CFaceImage*>& pictures, bool adding)
 {
     std::vector<CByteArray> samples;
     CDatabase db;
@@ -205,14 +186,24 @@ FaceDBStatus CFaceStore::ModifyPerson(const CString& name, const CString& note,
     CFaceIDSet ids(&db);
     ids.SetPersonFilter(name);
     if (!ids.Open()) return Fail(ids.GetLastError());
-    if (ids.IsEOF()) return Fail("no person named " + name + " is stored");
-    ids.Edit();
+    if (adding && !ids.IsEOF()) {
+        m_strError = "a person named " + name + " is already stored";
+        return FaceDBStatus::NameTaken;
+    }
+    if (!adding && ids.IsEOF()) return Fail("no person named " + name + " is stored");
+    if (adding) {
+        ids.AddNew();
+        ids.m_name = name;
+    } else {
+        ids.Edit();
+    }
     ids.m_num = static_cast<std::int32_t>(pictures.size());
     ids.m_detail = note;
     if (!ids.Update()) return Fail(ids.GetLastError());
 
+    // A modify replaces the samples: the new rows come after all others.
     std::vector<CString> oldPicPaths, others;
-    if (!DeletePicRows(db, name, oldPicPaths, m_strError)) return FaceDBStatus::Failed;
+    if (!adding && !DeletePicRows(db, name, oldPicPaths, m_strError)) return FaceDBStatus::Failed;
     if (!ReadOtherPicPaths(db, name, others)) return FailFrom(db);
     const CString stem = ChoosePicPathStem(name, others);
     if (!change.AddSamples(name, stem, samples, pictures, m_strError)) return FaceDBStatus::Failed;

@@ -51,6 +51,8 @@ public:
     std::function<bool(const char* stage)> m_faultHook;
 
 private:
+    FaceDBStatus StorePerson(const CString& name, const CString& note,
+                             const std::vector<const CFaceImage*>& pictures, bool adding);
     bool OpenDatabase(CDatabase& db);
     bool ValidateText(const CString& name, const CString& note);
     bool SetError(const CString& what);
