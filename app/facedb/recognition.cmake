@@ -8,3 +8,9 @@ add_library(orvane_recoghost STATIC
   ${CMAKE_CURRENT_LIST_DIR}/recognizerhost.cpp)
 target_include_directories(orvane_recoghost PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(orvane_recoghost PUBLIC orvane_registry Qt6::Core)
+
+# Pieces that read the face database and its picture files.
+target_sources(orvane_recoghost PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/recogresults.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recogsampleload.cpp)
+target_link_libraries(orvane_recoghost PUBLIC orvane_facedb)

@@ -1,0 +1,29 @@
+#include "recogsampleload.h"
+
+#include "facedbrecordset.h"
+#include "facepicset.h"
+
+bool LoadRecogSamples(CRecogSamples& samples, CString& error)
+{
+    samples.Clear();
+    CDatabase db;
+    if (!db.Open(GetFaceDBPath(), GetFaceDBSchema())) {
+        error = db.GetLastError();
+        return false;
+    }
+    // One pass over the rows, so names, pictures and grey values belong together.
+    CFacePicSet pics(&db);
+    if (!pics.Open()) {
+        error = pics.GetLastError();
+        return false;
+    }
+    for (; !pics.IsEOF(); pics.MoveNext()) {
+        if (!samples.Add({pics.m_name, pics.m_picPath}, pics.m_picture)) {
+            error.Format("%s: sample %d of %s has %d bytes, not %d", GetFaceDBPath().GetString(), samples.GetCount(),
+                         pics.m_name.GetString(), static_cast<int>(pics.m_picture.size()), CRecogSamples::kSize);
+            samples.Clear();
+            return false;
+        }
+    }
+    return true;
+}
