@@ -5,6 +5,16 @@ extern const ImageCodec kPngCodec;
 extern const ImageCodec kJpegCodec;
 extern const ImageCodec kGifCodec;
 extern const ImageCodec kTiffCodec;
+extern const ImageCodec kJp2Codec;
+extern const ImageCodec kJpcCodec;
+extern const ImageCodec kRasCodec;
+extern const ImageCodec kPgxCodec;
+extern const ImageCodec kPnmCodec;
+extern const ImageCodec kWmfCodec;
+extern const ImageCodec kPcxCodec;
+extern const ImageCodec kIcoCodec;
+extern const ImageCodec kTgaCodec;
+extern const ImageCodec kWbmpCodec;
 
 namespace {
 
@@ -15,6 +25,17 @@ const ImageCodec* const kCodecs[] = {
     &kGifCodec,
     &kTiffCodec,
     &kBmpCodec,
+    &kJp2Codec,
+    &kJpcCodec,
+    &kRasCodec,
+    &kPgxCodec,
+    &kPnmCodec,
+    &kWmfCodec,
+    &kPcxCodec,
+    &kIcoCodec,
+    // No signature: recognised by a plausible header, so asked last.
+    &kTgaCodec,
+    &kWbmpCodec,
 };
 
 }  // namespace

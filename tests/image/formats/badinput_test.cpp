@@ -20,8 +20,9 @@ void ExpectRefused(const Bytes& data, int type, const std::string& what, const c
     EXPECT_FALSE(image.IsValid()) << what;
     const std::string error = image.GetLastError();
     EXPECT_NE(error, "") << what;
-    if (reason)
+    if (reason) {
         EXPECT_NE(error.find(reason), std::string::npos) << what << ": " << error;
+    }
 }
 
 // Every writable format, cut short at several places.
@@ -126,8 +127,9 @@ TEST(BadInput, FuzzRegressionsStaySafe)
         ++files;
         for (const int type : kTypes) {
             CFaceImage image;
-            if (!DecodeBytes(image, data, type))
+            if (!DecodeBytes(image, data, type)) {
                 EXPECT_NE(std::string(image.GetLastError()), "") << e->d_name << " as " << type;
+            }
         }
         CFaceImage image;
         image.Decode(data.data(), data.size(), FORMAT_UNKNOWN);
