@@ -215,12 +215,7 @@ bool SniffPCX(const std::uint8_t* h, std::size_t n)
     return n >= 4 && h[0] == 0x0A && h[1] <= 5 && h[2] <= 1 && (h[3] == 1 || h[3] == 2 || h[3] == 4 || h[3] == 8);
 }
 bool DecodePCXFile(CImageFile& file, CFaceImage& image) { return DecodeThrough(file, image, DecodePCX); }
-bool EncodePCXFile(CImageFile& file, CFaceImage& image)
-{
-    return EncodeThrough(file, image, [](const RawPicture& pic, const CFaceImage&, Bytes& out, std::string& error) {
-        return EncodePCX(pic, out, error);
-    });
-}
+bool EncodePCXFile(CImageFile& file, CFaceImage& image) { return EncodeThrough(file, image, EncodePCX); }
 
 } // namespace
 

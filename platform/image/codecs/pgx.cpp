@@ -111,12 +111,7 @@ bool SniffPGX(const std::uint8_t* h, std::size_t n)
            ((h[3] == 'M' && h[4] == 'L') || (h[3] == 'L' && h[4] == 'M'));
 }
 bool DecodePGXFile(CImageFile& file, CFaceImage& image) { return DecodeThrough(file, image, DecodePGX); }
-bool EncodePGXFile(CImageFile& file, CFaceImage& image)
-{
-    return EncodeThrough(file, image, [](const RawPicture& pic, const CFaceImage&, Bytes& out, std::string& error) {
-        return EncodePGX(pic, out, error);
-    });
-}
+bool EncodePGXFile(CImageFile& file, CFaceImage& image) { return EncodeThrough(file, image, EncodePGX); }
 
 } // namespace
 

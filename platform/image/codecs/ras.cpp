@@ -152,12 +152,7 @@ namespace {
 
 bool SniffRAS(const std::uint8_t* h, std::size_t n) { return n >= 4 && ByteReader(h, n).U32BE() == kMagic; }
 bool DecodeRASFile(CImageFile& file, CFaceImage& image) { return DecodeThrough(file, image, DecodeRAS); }
-bool EncodeRASFile(CImageFile& file, CFaceImage& image)
-{
-    return EncodeThrough(file, image, [](const RawPicture& pic, const CFaceImage&, Bytes& out, std::string& error) {
-        return EncodeRAS(pic, out, error);
-    });
-}
+bool EncodeRASFile(CImageFile& file, CFaceImage& image) { return EncodeThrough(file, image, EncodeRAS); }
 
 } // namespace
 

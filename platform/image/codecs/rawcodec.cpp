@@ -92,7 +92,9 @@ bool DecodeThrough(CImageFile& file, CFaceImage& image, const RawDecoder& decode
     return FromRaw(raw, image);
 }
 
-bool EncodeThrough(CImageFile& file, CFaceImage& image, RawEncoder encode)
+namespace {
+
+bool Encode(CImageFile& file, CFaceImage& image, const std::function<bool(const RawPicture&, Bytes&, std::string&)>& encode)
 {
     if (!image.IsValid()) {
         image.SetLastError("no picture to write");
@@ -100,7 +102,7 @@ bool EncodeThrough(CImageFile& file, CFaceImage& image, RawEncoder encode)
     }
     Bytes out;
     std::string error;
-    if (!encode(ToRaw(image), image, out, error)) {
+    if (!encode(ToRaw(image), out, error)) {
         image.SetLastError(error.c_str());
         return false;
     }
@@ -109,6 +111,20 @@ bool EncodeThrough(CImageFile& file, CFaceImage& image, RawEncoder encode)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool EncodeThrough(CImageFile& file, CFaceImage& image, PlainEncoder encode)
+{
+    return Encode(file, image, encode);
+}
+
+bool EncodeThrough(CImageFile& file, CFaceImage& image, RawEncoder encode)
+{
+    return Encode(file, image, [encode, &image](const RawPicture& pic, Bytes& out, std::string& error) {
+        return encode(pic, image, out, error);
+    });
 }
 
 } // namespace imagecodec

@@ -10,9 +10,12 @@ namespace imagecodec {
 
 using RawDecoder = std::function<bool(Buffer, RawPicture&, std::string&)>;
 using RawEncoder = bool (*)(const RawPicture&, const CFaceImage&, Bytes&, std::string&);
+using PlainEncoder = bool (*)(const RawPicture&, Bytes&, std::string&);
 
 bool DecodeThrough(CImageFile& file, CFaceImage& image, const RawDecoder& decode);
 bool EncodeThrough(CImageFile& file, CFaceImage& image, RawEncoder encode);
+// Encoders without options.
+bool EncodeThrough(CImageFile& file, CFaceImage& image, PlainEncoder encode);
 
 // The picture's pixels, palette and alpha as a RawPicture, and back.
 RawPicture ToRaw(const CFaceImage& image);

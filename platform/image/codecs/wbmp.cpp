@@ -95,12 +95,7 @@ bool SniffWBMP(const std::uint8_t* h, std::size_t n)
     return width > 0 && height > 0;
 }
 bool DecodeWBMPFile(CImageFile& file, CFaceImage& image) { return DecodeThrough(file, image, DecodeWBMP); }
-bool EncodeWBMPFile(CImageFile& file, CFaceImage& image)
-{
-    return EncodeThrough(file, image, [](const RawPicture& pic, const CFaceImage&, Bytes& out, std::string& error) {
-        return EncodeWBMP(pic, out, error);
-    });
-}
+bool EncodeWBMPFile(CImageFile& file, CFaceImage& image) { return EncodeThrough(file, image, EncodeWBMP); }
 
 } // namespace
 
