@@ -43,9 +43,11 @@ bool ValidHeader(const TgaHeader& h)
     const unsigned base = h.imageType & ~8u;
     if (h.imageType & ~11u || base < 1 || base > 3 || h.mapType > 1)
         return false;
+    // Any picture may carry a colour map; its entries must have a known size.
+    if (h.mapType == 1 && h.mapBits != 15 && h.mapBits != 16 && h.mapBits != 24 && h.mapBits != 32)
+        return false;
     if (base == 1)
-        return h.mapType == 1 && h.depth == 8 && h.mapLength > 0 && h.mapFirst + h.mapLength <= 256 &&
-               (h.mapBits == 15 || h.mapBits == 16 || h.mapBits == 24 || h.mapBits == 32);
+        return h.mapType == 1 && h.depth == 8 && h.mapLength > 0 && h.mapFirst + h.mapLength <= 256;
     if (base == 2)
         return h.depth == 15 || h.depth == 16 || h.depth == 24 || h.depth == 32;
     return h.depth == 8;
@@ -63,8 +65,10 @@ bool DecodeTGA(Buffer in, RawPicture& pic, std::string& error)
     }
     r.Skip(h.idLength);
     std::vector<RGBQUAD> map;
-    if (h.mapType == 1) {
-        const unsigned entryBytes = (h.mapBits + 7) / 8;
+    const unsigned entryBytes = (h.mapBits + 7) / 8;
+    if (h.mapType == 1 && (h.imageType & ~8u) != 1) {
+        r.Skip(std::size_t(entryBytes) * h.mapLength); // a map that true-colour pixels do not use
+    } else if (h.mapType == 1) {
         for (unsigned i = 0; i < h.mapLength && !r.Overrun(); ++i) {
             std::uint8_t e[4] = {};
             r.Read(e, entryBytes);
