@@ -1,0 +1,40 @@
+#include "facedbdoc.h"
+
+#include "facedbids.h"
+#include "facedbpicview.h"
+#include "facedbview.h"
+#include "mainframe.h"
+
+CMainFrame* FaceDBMainFrame() { return AfxGetMainFrame(); }
+
+void SetFaceDBChanged()
+{
+    if (CMainFrame* frame = FaceDBMainFrame()) frame->m_bFaceDBChanged = true;
+}
+
+CFaceDBDoc::~CFaceDBDoc()
+{
+    CMainFrame* frame = FaceDBMainFrame();
+    if (frame && frame->m_pFaceDBDoc == this) {
+        frame->m_pFaceDBDoc = nullptr;
+        frame->m_bFaceDBOpen = false;
+    }
+}
+
+bool CFaceDBDoc::OnNewDocument()
+{
+    SetTitle("人脸数据库管理");
+    return CDocument::OnNewDocument();
+}
+
+void CFaceDBDoc::AddFace(CFaceImage* face)
+{
+    const auto& views = GetViews();
+    if (views.size() < 3) return;
+    auto* form = dynamic_cast<CFaceDBView*>(views[1]);
+    auto* grid = dynamic_cast<CFaceDBPicView*>(views[2]);
+    if (!form || !grid) return;
+    form->OnCmdMsg(IDC_FACEDB_ADD);
+    grid->SetEditMode(1);
+    grid->AddPicture(face);
+}

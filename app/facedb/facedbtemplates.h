@@ -1,0 +1,9 @@
+// The document templates of the face database windows.
+#pragma once
+
+class CDocTemplate;
+
+// Management window: CFaceDBDoc in CFaceDBFrame with tree, form and grid.
+CDocTemplate* CreateFaceDBTemplate();
+// Browse window: CFaceDBDoc in the ordinary child frame with CFaceBrowView.
+CDocTemplate* CreateFaceBrowseTemplate();
