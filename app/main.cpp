@@ -1,12 +1,19 @@
+#include "demoapp.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStringList>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle("Orvane");
-    frame.resize(850, 650);
-    frame.show();
-    return app.exec();
+    QApplication qapp(argc, argv);
+    CDemoApp app;
+    // The whole command line names one file, as the open operation takes it.
+    QStringList args = qapp.arguments();
+    args.removeFirst();
+    app.m_lpCmdLine = CString(args.join(' ').toStdString());
+    if (!app.InitInstance())
+        return 1;
+    int rc = qapp.exec();
+    app.ExitInstance();
+    return rc;
 }

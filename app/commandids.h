@@ -1,0 +1,132 @@
+// Command ids of the program's menus, toolbar and accelerators. Ids that
+// files, profiles or modules never see are the program's own numbering;
+// the framework's ids stand in stdcmdids.h.
+#pragma once
+
+#include "stdcmdids.h"
+
+enum : unsigned {
+    // Application (CDemoApp)
+    ID_LOAD_BITMAP_RESOURCE = 32773,
+    ID_LOAD_JPEG_RESOURCE = 32780,
+    ID_LOAD_ICON_RESOURCE = 32781,
+    ID_LOAD_GIF_RESOURCE = 32782,
+    ID_LOAD_PNG_RESOURCE = 32783,
+    ID_LOAD_TIF_RESOURCE = 32790,
+    ID_WINDOW_CLOSE_ALL = 32791,
+    ID_MULTIPAGE_TIF = 32857,
+    ID_ANIMATED_GIF = 32861,
+    ID_DOWNLOAD_FROM_URL = 32862,
+    ID_CREATE_FROM_ARRAY = 32910,
+
+    // Main frame (CMainFrame)
+    ID_TWAIN_SELECT_SOURCE = 32824,
+    ID_TWAIN_ACQUIRE = 32825,
+    ID_CAPTURE_WINDOW = 32789,
+    ID_MENU_STYLE_DEFAULT = 32846,
+    ID_MENU_STYLE_XP = 32847,
+    ID_VIEW_FULLSCREEN = 32872,
+    ID_VIEW_HISTOGRAM = 32876,
+    ID_FACEDB_MANAGE = 32923,
+    ID_FACEDB_BROWSE = 32925,
+    ID_HELP_FORUM = 32928,
+    ID_HELP_FEEDBACK = 32929,
+    ID_FACE_RECOGNIZE = 32935,
+    ID_PROGRAM_UPGRADE = 32940,
+
+    // Image document: parameter-dialog commands
+    ID_ROTATE = 32779,
+    ID_RESAMPLE = 32794,
+    ID_DECREASE_BPP = 32795,
+    ID_INCREASE_BPP = 32796,
+    ID_OPTIONS = 32797,
+    ID_DITHER = 32798,
+    ID_THRESHOLD = 32799,
+    ID_COLORIZE = 32808,
+    ID_OPACITY = 32851,
+    ID_GAMMA = 32863,
+    ID_COMBINE = 32879,
+    ID_FFT = 32880,
+    ID_REPAIR = 32883,
+    ID_TEXT = 32886,
+    ID_MIX = 32903,
+    ID_SKEW = 32915,
+    ID_JPEG_QUALITY = 32918,
+
+    // Face detection and recognition
+    ID_REGISTER_DETECTOR = 32938,
+    ID_REGISTER_RECOGNIZER = 32939,
+    ID_DETECTOR_FIRST = 2000,  // module menus: 2000 + registry row
+    ID_DETECTOR_LAST = 2999,
+    ID_RECOGNIZER_FIRST = 3000,
+    ID_RECOGNIZER_LAST = 3999,
+
+    // Image document: the program's own numbering from here on
+    ID_DETECT_FACE = 33100,
+    ID_DETECT_PARASET,
+    ID_ADD_TO_FACEDB,
+    ID_RECOGNIZE_FACE,
+
+    ID_STRETCH_MODE = 33120,
+    ID_SMOOTH,
+    ID_ZOOM_IN,
+    ID_ZOOM_OUT,
+    ID_ZOOM_NORMAL,
+    ID_TOOL_MOVE,
+    ID_TOOL_SELECT,
+    ID_TOOL_ZOOM,
+    ID_TOOL_TEXT,
+    ID_TOOL_TRACKER,
+    ID_WINDOW_DUPLICATE,
+
+    ID_MIRROR = 33140,
+    ID_FLIP,
+    ID_NEGATIVE,
+    ID_ROTATE_LEFT,
+    ID_ROTATE_RIGHT,
+    ID_CROP,
+    ID_GRAYSCALE,
+    ID_HISTOGRAM_STRETCH,
+    ID_HISTOGRAM_STRETCH1,
+    ID_HISTOGRAM_STRETCH2,
+    ID_HISTOGRAM_EQUALIZE,
+    ID_HISTOGRAM_NORMALIZE,
+    ID_HISTOGRAM_LOG,
+    ID_HISTOGRAM_ROOT,
+    ID_LIGHTEN,
+    ID_DARKEN,
+    ID_MORE_CONTRAST,
+    ID_LESS_CONTRAST,
+    ID_LIGHT_COMPENSATION,
+
+    ID_FILTER_BLUR = 33170,
+    ID_FILTER_SOFTEN,
+    ID_FILTER_GAUSSIAN3,
+    ID_FILTER_GAUSSIAN5,
+    ID_FILTER_SHARPEN,
+    ID_FILTER_EDGE,
+    ID_FILTER_EMBOSS,
+    ID_NOISE,
+    ID_MEDIAN,
+    ID_ERODE,
+    ID_DILATE,
+    ID_CONTOUR,
+    ID_EDGE,
+    ID_JITTER,
+
+    ID_SPLIT_RGB = 33190,
+    ID_SPLIT_HSL,
+    ID_SPLIT_YUV,
+    ID_SPLIT_YIQ,
+    ID_SPLIT_XYZ,
+    ID_SPLIT_CMYK,
+    ID_PSEUDO_COLORS,
+};
+
+// Messages of the image workers to the view, and the views' refresh hint.
+enum : long {
+    WM_USER = 0x0400,
+    WM_IMAGE_DONE = WM_USER + 1,
+    WM_IMAGE_PROGRESS = WM_USER + 2,
+    WM_RECOGNITION_DONE = WM_USER + 3,
+};

@@ -1,0 +1,4 @@
+// Puts the program's commands into the command table (once, at start-up).
+#pragma once
+
+void RegisterCommands();

@@ -1,0 +1,132 @@
+#include "demoapp.h"
+
+#include "aboutdlg.h"
+#include "mainframe.h"
+#include "appdir.h"
+#include "commandids.h"
+#include "commands.h"
+#include "doctemplate.h"
+#include "document.h"
+#include "mainframe.h"
+#include "windowplacement.h"
+
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+CDemoApp* AfxGetDemoApp()
+{
+    return static_cast<CDemoApp*>(AfxGetApp());
+}
+
+CDemoApp::CDemoApp() : CWinApp("Orvane")
+{
+    ::RegisterCommands();
+    RegisterAppCommands();
+}
+
+CDemoApp::~CDemoApp()
+{
+    // The frame's windows go before the templates that made them.
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+}
+
+CMainFrame* CDemoApp::GetMainFrame() const
+{
+    return static_cast<CMainFrame*>(m_pMainWnd);
+}
+
+bool CDemoApp::InitInstance()
+{
+    // Data and code are found beside the program file, never in the
+    // directory the program happens to be started from.
+    m_strAppDir = ::GetAppDir();
+    m_strHelpPath = m_strAppDir + "/data/orvane-help.html";
+    SetProfilePath(m_strAppDir + "/Orvane.ini");
+    LoadStdProfileSettings(9);
+
+    m_pImageTemplate = CreateImageTemplate();
+    m_ownedTemplates.emplace_back(m_pImageTemplate);
+    AddDocTemplate(m_pImageTemplate);
+
+    auto* frame = new CMainFrame;
+    if (!frame->Create()) {
+        delete frame;
+        return false;
+    }
+    m_pMainWnd = frame;
+    m_pImageTemplate->m_hMenuShared = frame->BuildImageDocMenu();
+    frame->SetDefaultMenu(frame->BuildMainMenu());
+
+    ReadTextToolSettings(*this, m_textInfo);
+    m_nJpegQuality = ReadJpegQuality(*this);
+    if (GetProfileInt("Screen", "maximized", 0) != 0)
+        frame->showMaximized();
+    else
+        frame->show();
+
+    if (!m_lpCmdLine.IsEmpty())
+        OpenDocumentFile(m_lpCmdLine);
+    return true;
+}
+
+int CDemoApp::ExitInstance()
+{
+    return CWinApp::ExitInstance();
+}
+
+void CDemoApp::RegisterAppCommands()
+{
+    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_WINDOW_CLOSE_ALL, [this] { OnCloseAll(); });
+    OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+}
+
+void CDemoApp::OnFileOpen()
+{
+    CString name;
+    int type = -1;
+    if (PromptForFileName(name, 0, 0, true, &type))
+        OpenDocumentFile(name);
+}
+
+void CDemoApp::OnAppAbout()
+{
+    CAboutDlg dlg(QString::fromUtf8(GetProfileString("Links", "WebAddress", "https://www.example.com/orvane/").GetString()),
+                  m_pMainWnd);
+    dlg.exec();
+}
+
+void CDemoApp::OnCloseAll()
+{
+    // Only the registered (image) template: the face windows stay open.
+    for (CDocTemplate* t : GetDocTemplates())
+        t->CloseAllDocuments();
+}
+
+QPrinter* CDemoApp::GetPrinter()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return m_printer.get();
+}
+
+void CDemoApp::OnFilePrintSetup()
+{
+    QPageSetupDialog dlg(GetPrinter(), m_pMainWnd);
+    dlg.exec();
+}
+
+CDocument* CDemoApp::NewImageDocument(const char* titlePattern)
+{
+    if (!m_pImageTemplate)
+        return nullptr;
+    CDocument* doc = m_pImageTemplate->OpenDocumentFile(CString());
+    if (!doc)
+        return nullptr;
+    CString title;
+    title.Format(titlePattern, m_nNewImageCount++);
+    doc->SetTitle(title);
+    return doc;
+}

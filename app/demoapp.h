@@ -1,0 +1,70 @@
+// CDemoApp: the application object of Orvane: start-up, settings, the
+// document templates and the application's own commands.
+#pragma once
+
+#include "textsettings.h"
+#include "winapp.h"
+
+#include <memory>
+
+class QPrinter;
+class CDocTemplate;
+class CMainFrame;
+
+class CDemoApp : public CWinApp {
+public:
+    CDemoApp();
+    ~CDemoApp() override;
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+
+    CString GetAppDir() const { return m_strAppDir; }
+    CMainFrame* GetMainFrame() const;
+
+    // Image file types (imagefiletypes.cpp).
+    static int FilterIndexOfType(int type, bool open);
+    static int TypeOfFilterIndex(int index, bool open);
+    static CString ExtensionsOfType(int type);
+    static CString DescriptionOfType(int type);
+    static bool CanSaveType(int type);
+    static CString BuildFilterString(bool open);
+    bool PromptForFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type);
+
+    // Opens a new empty image document for a picture made by a command and
+    // titles it with the counter (pattern holds one %d); null when no
+    // document could be made.
+    CDocument* NewImageDocument(const char* titlePattern);
+
+    int m_nNewImageCount = 1;
+    CDocTemplate* m_pImageTemplate = nullptr;
+    CDocTemplate* m_pFaceDBTemplate = nullptr;
+    CDocTemplate* m_pFaceBrowseTemplate = nullptr;
+    CDocTemplate* m_pRecogTemplate = nullptr;
+    int m_nJpegQuality = 90;
+    TextToolSettings m_textInfo;
+    CString m_strAppDir;
+    CString m_strHelpPath;
+    // Everything behind the program name, as one text.
+    CString m_lpCmdLine;
+    QPrinter* GetPrinter();
+
+private:
+    void RegisterAppCommands();
+    void RegisterPictureCommands();
+    void OnFileOpen();
+    void OnAppAbout();
+    void OnCloseAll();
+    void OnFilePrintSetup();
+
+    std::vector<std::unique_ptr<CDocTemplate>> m_ownedTemplates;
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+CDemoApp* AfxGetDemoApp();
+
+// The image template: CDemoDoc in CChildFrame with CDemoView (imagetemplate.cpp).
+CDocTemplate* CreateImageTemplate();
+// The content of the floating histogram bar (imagetemplate.cpp).
+class QWidget;
+QWidget* CreateHistogramBar(QWidget* parent);

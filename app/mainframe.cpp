@@ -1,0 +1,198 @@
+#include "mainframe.h"
+
+#include "mdichildwnd.h"
+
+#include "bandprogressctrl.h"
+#include "busyindicator.h"
+#include "commandids.h"
+#include "demoapp.h"
+#include "statusbar.h"
+#include "uithread.h"
+#include "windowplacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+const StatusPane kIndicators[] = {
+    {ID_SEPARATOR, ""},
+    {59142, " "},
+    {59143, "                            "},
+    {59144, "        "},
+    {59145, "                            "},
+    {ID_INDICATOR_CAPS, "CAP"},
+    {ID_INDICATOR_NUM, "NUM"},
+    {ID_INDICATOR_SCRL, "SCRL"},
+};
+}  // namespace
+
+CMainFrame* AfxGetMainFrame()
+{
+    return qobject_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+CMainFrame::CMainFrame()
+{
+    setWindowTitle("OrvaneV5.0");
+    RegisterCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    for (QMenu* m : m_menus)
+        delete m;
+}
+
+bool CMainFrame::Create()
+{
+    CreateToolBar();
+    CreateStatusBar();
+    CreateBusyBar();
+    CreateHistogramBar();
+    m_bFullScreen = false;
+    RestoreWindowRect();
+    InstallAccelerators();
+    setAcceptDrops(true);
+    return true;
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    m_wndStatusBar = new CStatusBar(this);
+    m_wndStatusBar->SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)));
+    m_wndStatusBar->SetPaneText(0, "Ready");
+    setStatusBar(m_wndStatusBar);
+}
+
+void CMainFrame::CreateBusyBar()
+{
+    m_wndBusyBar = new CBandProgressCtrl(m_wndStatusBar);
+    m_wndBusyBar->setGeometry(0, 0, 1, 1);
+    m_wndBusyBar->SetBkColor(RGB(20, 180, 100));
+    m_wndBusyBar->SetBarColors({RGB(10, 128, 200), RGB(60, 255, 255), RGB(10, 128, 200)});
+    m_wndBusyBar->hide();
+    m_wndBusyBar->SetRange(0, 300);
+    m_pBusy = new CBusyIndicator(m_wndBusyBar, this);
+    // The bar lies over pane 0 wherever the layout puts that pane.
+    m_wndStatusBar->Pane(0)->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_wndStatusBar && watched == m_wndStatusBar->Pane(0) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        m_wndBusyBar->setGeometry(m_wndStatusBar->GetItemRect(0));
+    return CMDIFrameWnd::eventFilter(watched, event);
+}
+
+void CMainFrame::CreateHistogramBar()
+{
+    m_wndHistogramBar = new QDockWidget("直方图", this);
+    m_wndHistogramBar->setObjectName("HistogramBar");
+    m_wndHistogramBar->setAllowedAreas(Qt::NoDockWidgetArea);
+    m_wndHistogramBar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                   QDockWidget::DockWidgetFloatable);
+    if (QWidget* content = ::CreateHistogramBar(m_wndHistogramBar))
+        m_wndHistogramBar->setWidget(content);
+    addDockWidget(Qt::TopDockWidgetArea, m_wndHistogramBar);
+    m_wndHistogramBar->setFloating(true);
+    m_wndHistogramBar->hide();
+    connect(m_wndHistogramBar, &QDockWidget::visibilityChanged, this, [this] { RequestUpdateUI(); });
+}
+
+void CMainFrame::RestoreWindowRect()
+{
+    CDemoApp* app = AfxGetDemoApp();
+    if (!app)
+        return;
+    CRect r = ReadWindowRect(*app);
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens())
+        screens.append(s->geometry());
+    if (IsUsableWindowRect(r, screens)) {
+        move(r.left, r.top);
+        resize(r.Width(), r.Height());
+    } else {
+        resize(850, 650);
+    }
+    // The histogram bar floats near the frame's top right corner.
+    m_wndHistogramBar->move(geometry().right() - 300, geometry().top() + 80);
+}
+
+void CMainFrame::ShowBusyIndicator(unsigned id)
+{
+    if (!IsUiThread()) {
+        PostToUi(this, [this, id] { ShowBusyIndicator(id); });
+        return;
+    }
+    m_pBusy->Show(id);
+    m_wndBusyBar->setGeometry(m_wndStatusBar->GetItemRect(0));
+    m_wndBusyBar->raise();
+}
+
+void CMainFrame::HideBusyIndicator(unsigned id)
+{
+    if (!IsUiThread()) {
+        PostToUi(this, [this, id] { HideBusyIndicator(id); });
+        return;
+    }
+    m_pBusy->Hide(id);
+}
+
+void CMainFrame::SaveSettings()
+{
+    CDemoApp* app = AfxGetDemoApp();
+    if (!app)
+        return;
+    Qt::WindowStates state = windowState();
+    app->WriteProfileInt("Screen", "maximized", (state & Qt::WindowMaximized) ? 1 : 0);
+    if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+        QRect g(pos(), size());
+        QSize screen = this->screen() ? this->screen()->size() : QSize(1024, 768);
+        WriteWindowRect(*app, RectToSave(CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()),
+                                         screen.width(), screen.height()));
+    }
+    WriteTextToolSettings(*app, app->m_textInfo);
+    WriteJpegQuality(*app, app->m_nJpegQuality);
+    app->FlushProfile();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    SaveSettings();
+    // Documents may refuse (a save question answered with Cancel, a worker
+    // still ending); the frame then stays open.
+    for (CMDIChildWnd* child : GetChildFrames())
+        if (!child->close()) {
+            event->ignore();
+            return;
+        }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    CDemoApp* app = AfxGetDemoApp();
+    if (!app)
+        return;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            app->OpenDocumentFile(CString(url.toLocalFile().toStdString()));
+    event->acceptProposedAction();
+}

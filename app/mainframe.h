@@ -1,0 +1,84 @@
+// CMainFrame: the program's main window. Its work is split by feature:
+// creation and closing here, menus and toolbar in mainframemenus.cpp, the
+// frame's commands in mainframecommands.cpp, the busy bar in
+// busyindicator.cpp, the saved rectangle in windowplacement.cpp.
+#pragma once
+
+#include "mdiframewnd.h"
+#include "modulemenuentry.h"
+
+#include <vector>
+
+class QDockWidget;
+class QMenu;
+class QToolBar;
+class CBandProgressCtrl;
+class CBusyIndicator;
+class CDocTemplate;
+class CDocument;
+class CStatusBar;
+
+class CMainFrame : public CMDIFrameWnd {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Toolbar, status bar, busy bar, histogram bar, the saved rectangle.
+    bool Create();
+
+    // Menu 128, shown while no document is open.
+    QMenu* BuildMainMenu();
+    // Menu 129 of the image documents; the module popup is appended to its
+    // "人脸检测" popup (position 6) from the detector list.
+    QMenu* BuildImageDocMenu();
+
+    // Any thread: a worker's call is posted to the UI thread.
+    void ShowBusyIndicator(unsigned id);
+    void HideBusyIndicator(unsigned id);
+
+    void SetMenuStyle(int mode);  // 0 classic, 1 XP
+    int GetMenuStyle() const { return m_nMenuStyle; }
+
+    bool m_bFullScreen = false;
+    bool m_bFaceDBChanged = true;
+    QDockWidget* m_wndHistogramBar = nullptr;
+    std::vector<ModuleMenuEntry> m_detectorModules;
+    std::vector<ModuleMenuEntry> m_recognizerModules;
+    CBandProgressCtrl* m_wndBusyBar = nullptr;
+    bool m_bFaceDBOpen = false;
+    bool m_bRecognitionOpen = false;
+    CDocument* m_pRecogDoc = nullptr;
+    CDocument* m_pFaceDBDoc = nullptr;
+    CStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    CBusyIndicator* m_pBusy = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RegisterCommands();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void CreateBusyBar();
+    void CreateHistogramBar();
+    void RestoreWindowRect();
+    void SaveSettings();
+    void OnViewFullScreen();
+    void OpenSingleWindow(unsigned id);
+    static CDocTemplate* SingleWindowTemplate(unsigned id);
+    void OnHelpFinder();
+    void OnHelpForum();
+    void OnHelpSendFeedback();
+    void OnProgramUpgrade();
+    void AddMenuStylePopup(QMenu* view);
+
+    std::vector<QMenu*> m_menus;
+    int m_nMenuStyle = 1;
+};
+
+CMainFrame* AfxGetMainFrame();

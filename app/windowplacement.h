@@ -1,0 +1,19 @@
+// The main window's saved rectangle (profile section "Screen").
+#pragma once
+
+#include "geometry.h"
+
+#include <QList>
+#include <QRect>
+
+class CWinApp;
+
+// The rectangle read at start-up (defaults 0, 0, 850, 650).
+CRect ReadWindowRect(const CWinApp& app);
+// A saved rectangle is used only when all four values are non-zero, it has a
+// positive size and it overlaps one of the screens.
+bool IsUsableWindowRect(const CRect& rect, const QList<QRect>& screens);
+// What closing stores: left and top pulled back to at most the screen size
+// less 100, right and bottom as they are.
+CRect RectToSave(const CRect& windowRect, int screenWidth, int screenHeight);
+void WriteWindowRect(CWinApp& app, const CRect& rect);

@@ -1,0 +1,196 @@
+#include "mdiframewnd.h"
+
+#include "commandtable.h"
+#include "document.h"
+#include "doctemplate.h"
+#include "mdichildwnd.h"
+#include "menubuild.h"
+#include "view.h"
+#include "winapp.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+CMDIFrameWnd* g_mainWnd = nullptr;
+}
+
+CMDIFrameWnd* AfxGetMainWnd()
+{
+    return g_mainWnd;
+}
+
+CMDIFrameWnd::CMDIFrameWnd() : m_pMdiArea(new QMdiArea(this))
+{
+    g_mainWnd = this;
+    setCentralWidget(m_pMdiArea);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::OnActiveSubWindowChanged);
+}
+
+CMDIFrameWnd::~CMDIFrameWnd()
+{
+    if (g_mainWnd == this)
+        g_mainWnd = nullptr;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
+{
+    return qobject_cast<CMDIChildWnd*>(m_pMdiArea->activeSubWindow());
+}
+
+CView* CMDIFrameWnd::GetActiveView() const
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? child->GetActiveView() : nullptr;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument() const
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? child->GetActiveDocument() : nullptr;
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
+{
+    std::vector<CMDIChildWnd*> frames;
+    for (QMdiSubWindow* sub : m_pMdiArea->subWindowList())
+        if (auto* f = qobject_cast<CMDIChildWnd*>(sub))
+            frames.push_back(f);
+    return frames;
+}
+
+std::vector<CCmdTarget*> CMDIFrameWnd::Route() const
+{
+    std::vector<CCmdTarget*> route;
+    if (CMDIChildWnd* child = MDIGetActive()) {
+        if (CView* view = child->GetActiveView())
+            route.push_back(view);
+        if (CDocument* doc = child->GetActiveDocument())
+            route.push_back(doc);
+        route.push_back(child);
+    }
+    route.push_back(const_cast<CMDIFrameWnd*>(this));
+    if (CWinApp* app = AfxGetApp())
+        route.push_back(app);
+    return route;
+}
+
+CCmdUI CMDIFrameWnd::QueryCommand(unsigned id)
+{
+    CCmdUI cmdUI(id);
+    for (CCmdTarget* t : Route())
+        if (t->OnUpdateCmdUI(cmdUI))
+            return cmdUI;
+    cmdUI.m_bEnabled = false;
+    return cmdUI;
+}
+
+bool CMDIFrameWnd::SendCommand(unsigned id)
+{
+    if (!QueryCommand(id).m_bEnabled)
+        return false;
+    bool done = false;
+    for (CCmdTarget* t : Route())
+        if (t->OnCmdMsg(id)) {
+            done = true;
+            break;
+        }
+    RequestUpdateUI();
+    return done;
+}
+
+bool CMDIFrameWnd::HasVisibleChild() const
+{
+    for (QMdiSubWindow* sub : m_pMdiArea->subWindowList())
+        if (sub->isVisible())
+            return true;
+    return false;
+}
+
+void CMDIFrameWnd::SetDefaultMenu(QMenu* menu)
+{
+    m_pDefaultMenu = menu;
+    OnActiveSubWindowChanged(m_pMdiArea->activeSubWindow());
+}
+
+void CMDIFrameWnd::ShowMenu(QMenu* menu)
+{
+    if (menu == m_pShownMenu)
+        return;
+    m_pShownMenu = menu;
+    menuBar()->clear();
+    if (!menu)
+        return;
+    for (QAction* entry : menu->actions())
+        menuBar()->addAction(entry);
+}
+
+void CMDIFrameWnd::OnActiveSubWindowChanged(QMdiSubWindow* sub)
+{
+    auto* child = qobject_cast<CMDIChildWnd*>(sub);
+    QMenu* menu = m_pDefaultMenu;
+    // With no active child the last child's menu stays while others remain,
+    // as focus moves out of the MDI area (a dialog, the menu bar).
+    if (child && child->GetDocTemplate() && child->GetDocTemplate()->m_hMenuShared)
+        menu = child->GetDocTemplate()->m_hMenuShared;
+    else if (!child && HasVisibleChild())
+        menu = m_pShownMenu ? m_pShownMenu : m_pDefaultMenu;
+    ShowMenu(menu);
+    if (!child) {
+        // A closing child is still listed while it deactivates: look again
+        // once it is gone.
+        QTimer::singleShot(0, this, [this] {
+            if (!MDIGetActive() && !HasVisibleChild())
+                ShowMenu(m_pDefaultMenu);
+        });
+    }
+    emit activeChildChanged(child);
+    RequestUpdateUI();
+}
+
+QAction* CMDIFrameWnd::AddToolBarButton(QToolBar* bar, unsigned id)
+{
+    QAction* a = bar->addAction(CCommandTable::Icon(id), CCommandTable::ToolTip(id));
+    SetCommandId(a, id);
+    a->setStatusTip(CCommandTable::Prompt(id));
+    connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
+    m_uiActions.push_back(a);
+    return a;
+}
+
+void CMDIFrameWnd::InstallAccelerators()
+{
+    for (const CommandInfo& row : CCommandTable::Rows()) {
+        QList<QKeySequence> keys = CCommandTable::Shortcuts(row.id);
+        if (keys.isEmpty())
+            continue;
+        auto* a = new QAction(this);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        SetCommandId(a, row.id);
+        unsigned id = row.id;
+        connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
+        addAction(a);
+    }
+}
+
+void CMDIFrameWnd::RequestUpdateUI()
+{
+    if (m_bUpdatePending)
+        return;
+    m_bUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bUpdatePending = false;
+        UpdateCmdUI();
+    });
+}
+
+void CMDIFrameWnd::UpdateCmdUI()
+{
+    for (QAction* a : m_uiActions)
+        ApplyCmdUI(a, QueryCommand(CommandIdOf(a)));
+}

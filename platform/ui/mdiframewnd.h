@@ -1,0 +1,72 @@
+// CMDIFrameWnd: the main window with the MDI area. It routes every command
+// id to the active view, its document, the child frame, itself and the
+// application, switches the menu bar to the active template's menu, and
+// recomputes enabling and check marks when a menu opens and when the state
+// changes (RequestUpdateUI).
+#pragma once
+
+#include "cmdtarget.h"
+
+#include <QMainWindow>
+
+#include <vector>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class CDocument;
+class CMDIChildWnd;
+class CView;
+
+class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
+    Q_OBJECT
+public:
+    CMDIFrameWnd();
+    ~CMDIFrameWnd() override;
+
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    CMDIChildWnd* MDIGetActive() const;
+    CView* GetActiveView() const;
+    CDocument* GetActiveDocument() const;
+    std::vector<CMDIChildWnd*> GetChildFrames() const;
+
+    // Runs the command on the first target of the route that handles it,
+    // unless its update handler disables it. True when it ran.
+    bool SendCommand(unsigned id);
+    // The state of a command along the same route; a command that no target
+    // knows is disabled.
+    CCmdUI QueryCommand(unsigned id);
+    bool IsCommandEnabled(unsigned id) { return QueryCommand(id).m_bEnabled; }
+
+    // The menu shown while no child frame is active (its popups are the
+    // menu bar's entries). The frame does not own it.
+    void SetDefaultMenu(QMenu* menu);
+    // A toolbar button and the frame-wide accelerators, from the command table.
+    QAction* AddToolBarButton(QToolBar* bar, unsigned id);
+    void InstallAccelerators();
+
+    // Schedules one recomputation of toolbar and accelerator states; cheap to
+    // call after any change of state.
+    void RequestUpdateUI();
+    void UpdateCmdUI();
+
+signals:
+    void activeChildChanged(CMDIChildWnd* child);
+
+protected:
+    void OnActiveSubWindowChanged(QMdiSubWindow* sub);
+    std::vector<CCmdTarget*> Route() const;
+
+private:
+    void ShowMenu(QMenu* menu);
+    bool HasVisibleChild() const;
+
+    QMdiArea* m_pMdiArea;
+    QMenu* m_pDefaultMenu = nullptr;
+    QMenu* m_pShownMenu = nullptr;
+    std::vector<QAction*> m_uiActions;
+    bool m_bUpdatePending = false;
+};
+
+CMDIFrameWnd* AfxGetMainWnd();

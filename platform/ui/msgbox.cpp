@@ -1,0 +1,62 @@
+#include "msgbox.h"
+
+#include "uithread.h"
+#include "winapp.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+MessageBoxHook& hook()
+{
+    static MessageBoxHook h;
+    return h;
+}
+
+int showBox(const CString& text, unsigned type)
+{
+    if (hook())
+        return hook()(text, type);
+    QMessageBox box(QApplication::activeWindow());
+    CWinApp* app = AfxGetApp();
+    box.setWindowTitle(app ? QString::fromUtf8(app->m_pszAppName.GetString()) : QString());
+    box.setText(QString::fromUtf8(text.GetString()));
+    switch (type & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    switch (type & 0x0F) {
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDOK;
+    }
+}
+}  // namespace
+
+int AfxMessageBox(const CString& text, unsigned type)
+{
+    if (!IsUiThread()) {
+        // A worker's message is shown by the UI thread; the worker goes on.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            PostToUi(app, [text, type] { showBox(text, type); });
+        return IDOK;
+    }
+    return showBox(text, type);
+}
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook h)
+{
+    MessageBoxHook old = std::move(hook());
+    hook() = std::move(h);
+    return old;
+}

@@ -1,0 +1,38 @@
+#include "view.h"
+
+#include "document.h"
+#include "mdichildwnd.h"
+
+#include <QWidget>
+
+CView::~CView()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+CMDIChildWnd* CView::GetParentFrame() const
+{
+    for (QWidget* w = const_cast<CView*>(this)->GetWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<CMDIChildWnd*>(w))
+            return frame;
+    return nullptr;
+}
+
+void CView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0);
+}
+
+void CView::OnUpdate(CView*, long)
+{
+    GetWidget()->update();
+}
+
+void CView::SetDocument(CDocument* doc)
+{
+    m_pDocument = doc;
+    doc->AddView(this);
+    QObject::connect(doc, &CDocument::viewsUpdate, GetWidget(),
+                     [this](CView* sender, long hint) { OnUpdate(sender, hint); });
+}

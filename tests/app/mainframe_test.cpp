@@ -1,0 +1,152 @@
+// The main frame's commands and their enabling rules.
+#include "apptestsupport.h"
+
+#include "commandids.h"
+#include "doctemplate.h"
+#include "document.h"
+#include "mdichildwnd.h"
+#include "msgbox.h"
+#include "menubuild.h"
+#include "view.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenu>
+#include <QToolBar>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct BlankView : QWidget, CView {
+    QWidget* GetWidget() override { return this; }
+};
+
+CDocTemplate* FaceTemplate()
+{
+    return new CDocTemplate(169, "\n人脸数据库管理", [] { return new CDocument; }, [] { return new CMDIChildWnd; },
+                            [] { return new BlankView; });
+}
+}  // namespace
+
+TEST(MainFrame, FaceWindowCommandsFollowTheirTemplatesAndOpenState)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    CMainFrame* frame = run.Frame();
+    // Without the face windows built in, their commands stay disabled.
+    for (unsigned id : {ID_FACEDB_MANAGE, ID_FACEDB_BROWSE, ID_FACE_RECOGNIZE})
+        EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
+
+    std::unique_ptr<CDocTemplate> db(FaceTemplate()), browse(FaceTemplate());
+    run.app->m_pFaceDBTemplate = db.get();
+    run.app->m_pFaceBrowseTemplate = browse.get();
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_FACEDB_MANAGE));
+    EXPECT_TRUE(frame->SendCommand(ID_FACEDB_MANAGE));
+    EXPECT_TRUE(frame->m_bFaceDBOpen);
+    EXPECT_EQ(frame->m_pFaceDBDoc, db->GetDocuments().front());
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_FACEDB_MANAGE));
+
+    // Browse windows: one more each time, titled alike.
+    frame->SendCommand(ID_FACEDB_BROWSE);
+    frame->SendCommand(ID_FACEDB_BROWSE);
+    ASSERT_EQ(browse->GetDocuments().size(), 2u);
+    EXPECT_EQ(browse->GetDocuments()[1]->GetTitle(), "浏览人脸数据库");
+
+    // "Close all" closes picture windows only.
+    run.app->OpenDocumentFile(CString());
+    frame->SendCommand(ID_WINDOW_CLOSE_ALL);
+    Pump();
+    EXPECT_TRUE(run.app->m_pImageTemplate->GetDocuments().empty());
+    EXPECT_EQ(db->GetDocuments().size(), 1u);
+    EXPECT_EQ(browse->GetDocuments().size(), 2u);
+
+    run.app->m_pFaceDBTemplate = nullptr;
+    run.app->m_pFaceBrowseTemplate = nullptr;
+    run.Close();
+}
+
+TEST(MainFrame, ToggleCommandsCarryTheirCheckMarks)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    CMainFrame* frame = run.Frame();
+    struct Toggle {
+        unsigned id;
+        std::function<bool()> on;
+    } toggles[] = {
+        {ID_VIEW_HISTOGRAM, [&] { return frame->m_wndHistogramBar->isVisible(); }},
+        {ID_VIEW_TOOLBAR, [&] { return frame->m_wndToolBar->isVisible(); }},
+        {ID_VIEW_FULLSCREEN, [&] { return frame->m_bFullScreen; }},
+    };
+    for (const Toggle& t : toggles) {
+        bool before = t.on();
+        EXPECT_EQ(frame->QueryCommand(t.id).m_nCheck != 0, before) << t.id;
+        EXPECT_TRUE(frame->SendCommand(t.id));
+        Pump();
+        EXPECT_NE(t.on(), before) << t.id;
+        EXPECT_EQ(frame->QueryCommand(t.id).m_nCheck != 0, !before) << t.id;
+        frame->SendCommand(t.id);
+        Pump();
+        EXPECT_EQ(t.on(), before) << t.id;
+    }
+    // Full screen hides both bars and brings them back.
+    frame->SendCommand(ID_VIEW_FULLSCREEN);
+    EXPECT_FALSE(frame->m_wndToolBar->isVisible());
+    frame->SendCommand(ID_VIEW_FULLSCREEN);
+    EXPECT_TRUE(frame->m_wndToolBar->isVisible());
+    // Menu look: classic hides the icons in menus.
+    frame->SendCommand(ID_MENU_STYLE_DEFAULT);
+    EXPECT_EQ(frame->GetMenuStyle(), 0);
+    frame->SendCommand(ID_MENU_STYLE_XP);
+    EXPECT_EQ(frame->GetMenuStyle(), 1);
+}
+
+TEST(MainFrame, ProgramUpgradeStartsTheUpdaterOrSaysWhyNot)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    std::vector<std::string> shown;
+    MessageBoxHook old = SetMessageBoxHook([&](const CString& text, unsigned) {
+        shown.emplace_back(text.GetString());
+        return IDOK;
+    });
+    run.Frame()->SendCommand(ID_PROGRAM_UPGRADE);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(dir.Path("updater").toStdString()), std::string::npos);
+
+    // A stand-in updater that leaves a mark when it runs.
+    QFile updater(dir.Path("updater"));
+    ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    updater.write(QString("#!/bin/sh\ntouch '%1'\n").arg(dir.Path("ran")).toUtf8());
+    updater.close();
+    updater.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    shown.clear();
+    run.Frame()->SendCommand(ID_PROGRAM_UPGRADE);
+    EXPECT_TRUE(shown.empty());
+    for (int i = 0; i < 100 && !QFile::exists(dir.Path("ran")); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(dir.Path("ran")));
+    SetMessageBoxHook(old);
+}
+
+TEST(MainFrame, ImageWindowsGetTheImageMenu)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    CMainFrame* frame = run.Frame();
+    frame->SendCommand(ID_FILE_NEW);
+    Pump();
+    ASSERT_EQ(run.app->m_pImageTemplate->GetDocuments().size(), 1u);
+    EXPECT_EQ(run.app->m_pImageTemplate->GetDocuments()[0]->GetTitle(), "Orvane1");
+    QMenu* menu = run.app->m_pImageTemplate->m_hMenuShared;
+    ASSERT_NE(menu, nullptr);
+    QMenu* detect = MenuBuild::PopupAt(menu, 6);
+    ASSERT_NE(detect, nullptr);
+    EXPECT_EQ(detect->title().toStdString(), "人脸检测");
+    // Commands of later work stand in the menu, disabled until handled.
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_MIRROR));
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_WINDOW_CLOSE_ALL));
+}

@@ -1,0 +1,189 @@
+// Start-up and the profile: defaults, writing at close, reading at the next
+// start, clamping, and what the command line opens.
+#include "apptestsupport.h"
+
+#include "commandids.h"
+#include "doctemplate.h"
+#include "document.h"
+#include "statusbar.h"
+#include "windowplacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+std::string MenuTitles(QMainWindow* w)
+{
+    QStringList t;
+    for (QAction* a : w->menuBar()->actions())
+        t << a->text();
+    return t.join(",").toStdString();
+}
+}  // namespace
+
+TEST(StartUp, EmptyProfileGivesTheDefaults)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    ASSERT_TRUE(run.started);
+    CDemoApp& app = *run.app;
+    CMainFrame* frame = run.Frame();
+
+    EXPECT_EQ(app.GetAppDir().str(), QFileInfo(dir.Path("")).absolutePath().toStdString());
+    EXPECT_EQ(app.m_nJpegQuality, 90);
+    EXPECT_EQ(app.m_textInfo.faceName, "Arial");
+    EXPECT_EQ(app.m_textInfo.charSet, 238);
+    EXPECT_EQ(app.m_textInfo.textColor, 0xA0FFFFu);
+    EXPECT_EQ(app.m_textInfo.backColor, 0x6020u);
+    EXPECT_EQ(app.m_textInfo.opaque, 1);
+    EXPECT_EQ(app.m_textInfo.opacity, 0.0f);
+    EXPECT_EQ(app.m_textInfo.roundRadius, 25);
+
+    // The saved rectangle (left 0) is not applied; the window is not maximised.
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->isMaximized());
+    EXPECT_EQ(frame->size(), QSize(850, 650));
+    // No document, the default menu, bars as a first start shows them.
+    EXPECT_TRUE(app.m_pImageTemplate->GetDocuments().empty());
+    EXPECT_EQ(MenuTitles(frame), "文件(&F),编辑(&E),查看(&V),人脸数据库,帮助(&H)");
+    EXPECT_EQ(frame->GetMenuStyle(), 1);
+    EXPECT_FALSE(QApplication::testAttribute(Qt::AA_DontShowIconsInMenus));
+    EXPECT_TRUE(frame->m_wndToolBar->isVisible());
+    EXPECT_TRUE(frame->m_wndStatusBar->isVisible());
+    EXPECT_EQ(frame->m_wndStatusBar->GetCount(), 8);
+    EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(0), "Ready");
+    EXPECT_FALSE(frame->m_wndHistogramBar->isVisible());
+    EXPECT_FALSE(frame->m_bFullScreen);
+}
+
+TEST(StartUp, SettingsAreWrittenOnCloseAndReadAtTheNextStart)
+{
+    ProgramDir dir;
+    {
+        ProgramRun first;
+        first.app->m_nJpegQuality = 75;
+        first.app->m_textInfo.opacity = 0.29f;
+        first.app->m_textInfo.faceName = "Noto Sans CJK SC";
+        first.Frame()->move(120, 90);
+        first.Frame()->resize(700, 500);
+        Pump();
+    }
+    EXPECT_EQ(dir.Read("Options/JpegQuality").toInt(), 75);
+    EXPECT_EQ(dir.Read("TextTool/opacity").toInt(), 29);
+    EXPECT_EQ(dir.Read("TextTool/lfFaceName").toString().toStdString(), "Noto Sans CJK SC");
+    EXPECT_EQ(dir.Read("TextTool/roundradius").toInt(), 25);
+    EXPECT_EQ(dir.Read("TextTool/fcolor").toInt(), 0xA0FFFF);
+    EXPECT_EQ(dir.Read("Screen/maximized").toInt(), 0);
+    EXPECT_EQ(dir.Read("Screen/right").toInt() - dir.Read("Screen/left").toInt(), 700);
+    EXPECT_EQ(dir.Read("Screen/bottom").toInt() - dir.Read("Screen/top").toInt(), 500);
+
+    int left = dir.Read("Screen/left").toInt();
+    {
+        ProgramRun second;
+        EXPECT_EQ(second.app->m_nJpegQuality, 75);
+        EXPECT_FLOAT_EQ(second.app->m_textInfo.opacity, 0.29f);
+        EXPECT_EQ(second.app->m_textInfo.faceName, "Noto Sans CJK SC");
+        EXPECT_EQ(second.Frame()->size(), QSize(700, 500));
+        EXPECT_EQ(second.Frame()->pos().x(), left);
+    }
+    // An unchanged value survives any number of runs.
+    EXPECT_EQ(dir.Read("TextTool/opacity").toInt(), 29);
+}
+
+TEST(StartUp, MaximisedWindowKeepsItsSavedRectangle)
+{
+    ProgramDir dir;
+    dir.Write("Screen/maximized", 1);
+    dir.Write("Screen/left", 33);
+    dir.Write("Screen/top", 44);
+    dir.Write("Screen/right", 633);
+    dir.Write("Screen/bottom", 544);
+    {
+        ProgramRun run;
+        EXPECT_TRUE(run.Frame()->isMaximized());
+    }
+    EXPECT_EQ(dir.Read("Screen/maximized").toInt(), 1);
+    EXPECT_EQ(dir.Read("Screen/left").toInt(), 33);
+    EXPECT_EQ(dir.Read("Screen/right").toInt(), 633);
+}
+
+TEST(StartUp, ProfileValuesAreClampedToTheirRanges)
+{
+    struct Case {
+        const char* key;
+        int stored;
+        int jpeg;
+        float opacity;
+        int radius;
+    } cases[] = {
+        {"Options/JpegQuality", 150, 100, 0.0f, 25},
+        {"Options/JpegQuality", -5, 0, 0.0f, 25},
+        {"TextTool/opacity", 250, 90, 1.0f, 25},
+        {"TextTool/opacity", -1, 90, 0.0f, 25},
+        {"TextTool/roundradius", 90, 90, 0.0f, 50},
+        {"TextTool/roundradius", -3, 90, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        ProgramDir dir;
+        dir.Write(c.key, c.stored);
+        ProgramRun run;
+        EXPECT_EQ(run.app->m_nJpegQuality, c.jpeg) << c.key << " " << c.stored;
+        EXPECT_FLOAT_EQ(run.app->m_textInfo.opacity, c.opacity) << c.key << " " << c.stored;
+        EXPECT_EQ(run.app->m_textInfo.roundRadius, c.radius) << c.key << " " << c.stored;
+    }
+}
+
+TEST(StartUp, CommandLineOpensItsWholeTextAsOneFile)
+{
+    ProgramDir dir;
+    // A 2 x 2 24-bit bitmap.
+    const unsigned char bmp[70] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,
+                                   1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
+    QFile f(dir.Path("one pic.bmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    f.close();
+    {
+        ProgramRun run(CString(dir.Path("one pic.bmp").toStdString()));
+        auto docs = run.app->m_pImageTemplate->GetDocuments();
+        ASSERT_EQ(docs.size(), 1u);
+        EXPECT_EQ(docs[0]->GetTitle(), "one pic.bmp");
+        EXPECT_TRUE(run.Frame()->isVisible());
+    }
+    {
+        ProgramRun run;
+        EXPECT_TRUE(run.app->m_pImageTemplate->GetDocuments().empty());
+    }
+}
+
+TEST(WindowPlacement, SavedRectangleIsUsedOnlyWhenItFits)
+{
+    const QList<QRect> screens{QRect(0, 0, 1280, 1024)};
+    struct Case {
+        CRect r;
+        bool usable;
+    } cases[] = {
+        {CRect(10, 10, 860, 660), true},
+        {CRect(0, 10, 850, 660), false},       // touched the left edge
+        {CRect(10, 10, 10, 660), false},       // no width
+        {CRect(500, 10, 100, 660), false},     // right before left
+        {CRect(3000, 3000, 3800, 3600), false},  // off every screen
+        {CRect(-200, 40, 100, 400), true},     // partly on the screen
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsUsableWindowRect(c.r, screens), c.usable) << c.r.left << "," << c.r.top << "," << c.r.right;
+
+    CRect saved = RectToSave(CRect(1250, 1000, 2000, 1500), 1280, 1024);
+    EXPECT_EQ(saved.left, 1180);
+    EXPECT_EQ(saved.top, 924);
+    EXPECT_EQ(saved.right, 2000);
+    EXPECT_EQ(saved.bottom, 1500);
+}
