@@ -8,6 +8,7 @@
 #include "doctemplate.h"
 #include "document.h"
 #include "mainframe.h"
+#include "moduleregistry.h"
 #include "windowplacement.h"
 
 #include <QPageSetupDialog>
@@ -20,6 +21,7 @@ CDemoApp* AfxGetDemoApp()
 
 CDemoApp::CDemoApp() : CWinApp("Orvane")
 {
+    Q_INIT_RESOURCE(orvane);
     ::RegisterCommands();
     RegisterAppCommands();
 }
@@ -55,6 +57,8 @@ bool CDemoApp::InitInstance()
         return false;
     }
     m_pMainWnd = frame;
+    EnsureModuleRegistry();
+    frame->m_detectorModules = ReadModuleMenu(ModuleKind::Detector);
     m_pImageTemplate->m_hMenuShared = frame->BuildImageDocMenu();
     frame->SetDefaultMenu(frame->BuildMainMenu());
 

@@ -24,6 +24,7 @@ CMDIChildWnd::~CMDIChildWnd()
     // notices must not reach members that are gone by then.
     for (CView* v : m_views)
         QObject::disconnect(v->GetWidget(), nullptr, this, nullptr);
+    QObject::disconnect(qApp, nullptr, this, nullptr);
 }
 
 bool CMDIChildWnd::OnCreateClient(CDocument* doc)

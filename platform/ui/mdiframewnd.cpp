@@ -33,6 +33,10 @@ CMDIFrameWnd::CMDIFrameWnd() : m_pMdiArea(new QMdiArea(this))
 
 CMDIFrameWnd::~CMDIFrameWnd()
 {
+    // Children still signal while ~QWidget tears them down (the MDI area
+    // activates, bars hide): none of that may reach this frame any more.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
     if (g_mainWnd == this)
         g_mainWnd = nullptr;
 }
