@@ -32,6 +32,17 @@ void AddFaceDBPopup(QMenu* menu)
     Item(db, ID_FACE_RECOGNIZE);
 }
 
+// The bars and full screen, common to both menus.
+QMenu* AddViewPopup(QMenu* menu)
+{
+    QMenu* view = Popup(menu, "查看(&V)");
+    for (unsigned id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR})
+        Item(view, id);
+    for (unsigned id : {ID_VIEW_HISTOGRAM, ID_VIEW_FULLSCREEN})
+        Item(view, id);
+    return view;
+}
+
 void AddRecentFiles(QMenu* file)
 {
     Separator(file);
@@ -65,11 +76,7 @@ QMenu* CMainFrame::BuildMainMenu()
     QMenu* edit = Popup(menu, "编辑(&E)");
     Item(edit, ID_EDIT_PASTE);
 
-    QMenu* view = Popup(menu, "查看(&V)");
-    Item(view, ID_VIEW_TOOLBAR);
-    Item(view, ID_VIEW_STATUS_BAR);
-    Item(view, ID_VIEW_HISTOGRAM);
-    Item(view, ID_VIEW_FULLSCREEN);
+    QMenu* view = AddViewPopup(menu);
     AddMenuStylePopup(view);
 
     AddFaceDBPopup(menu);
@@ -105,11 +112,7 @@ QMenu* CMainFrame::BuildImageDocMenu()
     Item(edit, ID_EDIT_COPY);
     Item(edit, ID_EDIT_PASTE);
 
-    QMenu* view = Popup(menu, "查看(&V)");
-    Item(view, ID_VIEW_TOOLBAR);
-    Item(view, ID_VIEW_STATUS_BAR);
-    Item(view, ID_VIEW_HISTOGRAM);
-    Item(view, ID_VIEW_FULLSCREEN);
+    QMenu* view = AddViewPopup(menu);
     QMenu* tools = Popup(view, "工具条");
     for (unsigned id : {ID_TOOL_MOVE, ID_TOOL_SELECT, ID_TOOL_ZOOM, ID_TOOL_TEXT, ID_TOOL_TRACKER})
         Item(tools, id);

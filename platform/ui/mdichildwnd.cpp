@@ -59,6 +59,9 @@ void CMDIChildWnd::InitialUpdateFrame(CDocument* doc, bool makeVisible)
     for (CView* v : std::vector<CView*>(m_views))
         v->OnInitialUpdate();
     if (makeVisible) {
+        // A view without a size of its own still gets a usable window.
+        if (QMdiArea* area = mdiArea(); area && (width() < 160 || height() < 120))
+            resize(std::max(width(), area->width() * 3 / 5), std::max(height(), area->height() * 3 / 5));
         show();
         MDIActivate();
     }
