@@ -1,28 +1,20 @@
-// Placeholder image template until the image document and view exist: an
-// empty document in a child frame with a blank view.
+// The image template (CDemoDoc in CChildFrame with CDemoView) and the
+// content of the floating histogram bar.
 #include "childframe.h"
 #include "demoapp.h"
+#include "demodoc.h"
+#include "demoview.h"
 #include "doctemplate.h"
-#include "document.h"
-#include "view.h"
-
-#include <QWidget>
-
-namespace {
-class CBlankView : public QWidget, public CView {
-public:
-    QWidget* GetWidget() override { return this; }
-};
-}  // namespace
+#include "histogrambar.h"
 
 CDocTemplate* CreateImageTemplate()
 {
     return new CDocTemplate(
-        129, "\nOrvane\nOrvane\n\n\nDemo.Document\nDemo Document", [] { return new CDocument; },
-        [] { return new CChildFrame; }, [] { return new CBlankView; });
+        129, "\nOrvane\nOrvane\n\n\nDemo.Document\nDemo Document", [] { return new CDemoDoc; },
+        [] { return new CChildFrame; }, [] { return new CDemoView; });
 }
 
-QWidget* CreateHistogramBar(QWidget*)
+QWidget* CreateHistogramBar(QWidget* parent)
 {
-    return nullptr;
+    return new CHistogramBar(parent);
 }

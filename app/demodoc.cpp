@@ -1,0 +1,431 @@
+#include "demodoc.h"
+
+#include "cmdui.h"
+#include "demoapp.h"
+#include "demoview.h"
+#include "doctemplate.h"
+#include "imagefiledialog.h"
+#include "imagetypes.h"
+#include "mainframe.h"
+#include "mdiframewnd.h"
+#include "statusbar.h"
+#include "msgbox.h"
+#include "safesave.h"
+#include "uithread.h"
+#include "zoomsteps.h"
+
+#include <QApplication>
+
+namespace {
+
+struct ExtensionType {
+    const char* ext;
+    int type;
+};
+// "cur" is left to the kit's own recognition (type 0).
+constexpr ExtensionType kExtensionTypes[] = {
+    {"bmp", FORMAT_BMP}, {"gif", FORMAT_GIF}, {"jpg", FORMAT_JPG}, {"jpeg", FORMAT_JPG}, {"png", FORMAT_PNG},
+    {"ico", FORMAT_ICO}, {"tif", FORMAT_TIF}, {"tiff", FORMAT_TIF}, {"tga", FORMAT_TGA}, {"pcx", FORMAT_PCX},
+    {"wbmp", FORMAT_WBMP}, {"wmf", FORMAT_WMF}, {"emf", FORMAT_WMF}, {"jp2", FORMAT_JP2}, {"j2k", FORMAT_JP2},
+    {"jpc", FORMAT_JPC}, {"j2c", FORMAT_JPC}, {"pgx", FORMAT_PGX}, {"pnm", FORMAT_PNM}, {"pgm", FORMAT_PNM},
+    {"ppm", FORMAT_PNM}, {"ras", FORMAT_RAS},
+};
+
+CString FileNamePart(const CString& path)
+{
+    int slash = path.ReverseFind('/');
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+std::unique_ptr<CFaceImage> FullCopy(const CFaceImage& picture)
+{
+    auto copy = std::make_unique<CFaceImage>(picture, true, true, true);
+    if (!copy->IsValid()) return nullptr;
+    return copy;
+}
+
+CString LowerExtension(const CString& path)
+{
+    CString ext = CDemoDoc::FindExtension(path);
+    ext.MakeLower();
+    return ext;
+}
+
+} // namespace
+
+CDemoDoc::CDemoDoc()
+{
+    RegisterCommands();
+}
+
+CDemoDoc::~CDemoDoc()
+{
+    // Normally no worker runs here (a close waits for them); when one still
+    // does, make it give up and wait, since it uses the members below.
+    if (m_pImage) m_pImage->SetEscape(1);
+    m_hProgressThread.Join();
+    m_hProcessThread.Join();
+    m_hDetectThread.Join();
+}
+
+void CDemoDoc::RegisterCommands()
+{
+    auto pictureRule = [this](CCmdUI& ui) { ui.Enable(CanChangePicture()); };
+    OnUpdate(ID_FILE_SAVE, [](CCmdUI& ui) { ui.Enable(false); });
+    OnUpdate(ID_FILE_SAVE_AS, pictureRule);
+    OnCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); }, [this](CCmdUI& ui) { OnUpdateUndo(ui); });
+    OnCommand(ID_EDIT_REDO, [this] { OnEditRedo(); },
+              [this](CCmdUI& ui) { ui.Enable(CanChangePicture() && m_undo.CanRedo()); });
+    OnCommand(ID_STRETCH_MODE, [this] { OnStretchMode(); }, [this](CCmdUI& ui) { ui.SetCheck(m_bStretch); });
+    OnCommand(ID_SMOOTH, [this] { OnSmooth(); }, [this](CCmdUI& ui) { ui.SetCheck(m_bSmooth); });
+    OnCommand(ID_ZOOM_IN, [this] { OnZoomIn(); },
+              [this](CCmdUI& ui) { ui.Enable(!m_bStretch && m_fZoom < ZoomSteps::kMax); });
+    OnCommand(ID_ZOOM_OUT, [this] { OnZoomOut(); },
+              [this](CCmdUI& ui) { ui.Enable(!m_bStretch && m_fZoom > ZoomSteps::kMin); });
+    OnCommand(ID_ZOOM_NORMAL, [this] { OnZoomNormal(); },
+              [this](CCmdUI& ui) { ui.Enable(!m_bStretch && m_fZoom != 1.0f); });
+
+    const std::pair<unsigned, int> tools[] = {
+        {ID_TOOL_MOVE, 0}, {ID_TOOL_SELECT, 1}, {ID_TOOL_ZOOM, 2}, {ID_TOOL_TRACKER, 4}};
+    for (auto [id, mode] : tools)
+        OnCommand(id, [this, mode = mode] { m_nToolMode = mode; },
+                  [this, mode = mode](CCmdUI& ui) { ui.SetCheck(m_nToolMode == mode); });
+}
+
+void CDemoDoc::OnUpdateUndo(CCmdUI& ui) const
+{
+    ui.Enable(CanChangePicture() && m_undo.CanUndo());
+    CString text;
+    text.Format("Undo (%d)\tCtrl+Z", m_undo.Level());
+    ui.SetText(text);
+}
+
+bool CDemoDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument()) return false;
+    m_pImage.reset();
+    return true;
+}
+
+CString CDemoDoc::FindExtension(const CString& name)
+{
+    CString file = FileNamePart(name);
+    int dot = file.ReverseFind('.');
+    return dot < 0 ? CString() : file.Mid(dot + 1);
+}
+
+int CDemoDoc::FindType(const CString& ext)
+{
+    for (const ExtensionType& e : kExtensionTypes)
+        if (ext == e.ext) return e.type;
+    return FORMAT_UNKNOWN;
+}
+
+bool CDemoDoc::OnOpenDocument(const CString& path)
+{
+    // A name without a known extension is still a picture the kit may know.
+    const int type = FindType(LowerExtension(path));
+    MeasureTime(false);
+    auto picture = std::make_unique<CFaceImage>(path.GetString(), type);
+    MeasureTime(true);
+    if (!picture->IsValid()) {
+        AfxMessageBox(picture->GetLastError());
+        return false;
+    }
+    m_pImage = std::move(picture);
+    UpdateStatusBar();
+    RefreshViews();
+
+    const int frames = m_pImage->GetNumFrames();
+    if (frames > 1) {
+        CString question;
+        question.Format("File with %d images. Read all?", frames);
+        if (AfxMessageBox(question, MB_OKCANCEL) == IDOK) OpenFurtherFrames(path, type, frames);
+    }
+    return true;
+}
+
+void CDemoDoc::OpenFurtherFrames(const CString& path, int type, int count)
+{
+    CDemoApp* app = AfxGetDemoApp();
+    CDocTemplate* tmpl = app ? app->m_pImageTemplate : nullptr;
+    if (!tmpl) return;
+    const CString name = FileNamePart(path);
+    for (int i = 1; i < count; ++i) {
+        auto* doc = dynamic_cast<CDemoDoc*>(tmpl->OpenDocumentFile(CString()));
+        if (!doc) continue;
+        auto picture = std::make_unique<CFaceImage>();
+        picture->SetFrame(i);
+        if (!picture->Load(path.GetString(), type)) {
+            AfxMessageBox(picture->GetLastError());
+            doc->OnCloseDocument();
+            continue;
+        }
+        doc->m_pImage = std::move(picture);
+        CString title;
+        title.Format("%s (%d)", name.GetString(), i + 1);
+        doc->SetTitle(title);
+        doc->RefreshViews();
+    }
+}
+
+bool CDemoDoc::OnSaveDocument(const CString& path)
+{
+    if (!HasPicture()) return false;
+    const int type = FindType(LowerExtension(path));
+    if (type == FORMAT_UNKNOWN || !ImageTypes::CanSaveType(type)) {
+        CString text;
+        text.Format("%s: the file name has no extension of a picture type that can be written.\n"
+                    "The picture was not saved.",
+                    FileNamePart(path).GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (type == FORMAT_GIF && m_pImage->GetBpp() > 8)
+        AfxMessageBox("The image will be saved as a true color GIF!\nThis is ok for this program, but not for many "
+                      "other programs.\nFor better compatibility, please use DecreaseBpp to 8 bits or less.",
+                      MB_OK | MB_ICONINFORMATION);
+
+    MeasureTime(false);
+    CString error;
+    const bool saved = SaveReplacing(*m_pImage, path, type, error);
+    MeasureTime(true);
+    UpdateStatusBar();
+    if (!saved) {
+        AfxMessageBox(error);
+        return false;
+    }
+    return true;
+}
+
+bool CDemoDoc::DoSave(const CString& path, bool replace)
+{
+    if (!HasPicture()) return false;
+    const bool modified = IsModified();
+    CString name = path;
+    int type = m_pImage->GetType();
+    if (name.IsEmpty() || !ImageTypes::CanSaveType(type)) {
+        name = GetPathName();
+        if (replace && name.IsEmpty()) {
+            name = GetTitle();
+            if (name.FindOneOf("#%;/\\") >= 0) name = "UntitledImage";
+            CString ext = ImageTypes::DefaultExtensionOfType(type);
+            if (type != FORMAT_UNKNOWN && !ext.IsEmpty()) name += "." + ext;
+        }
+        if (!PromptForImageFileName(name, 0, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, false, &type)) return false;
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = OnSaveDocument(name);
+    QApplication::restoreOverrideCursor();
+    if (!saved) return false;
+    if (replace) SetPathName(name);
+    else SetModifiedFlag(modified);
+    return true;
+}
+
+bool CDemoDoc::CanCloseFrame(CMDIChildWnd* frame)
+{
+    if (IsWorkerRunning()) {
+        if (m_pImage) m_pImage->SetEscape(1);
+        m_bCloseWhenIdle = true;
+        return false;
+    }
+    return CDocument::CanCloseFrame(frame);
+}
+
+bool CDemoDoc::SubmitUndo()
+{
+    return m_undo.Submit(m_pImage && m_pImage->IsValid() ? m_pImage.get() : nullptr, FullCopy);
+}
+
+void CDemoDoc::OnEditUndo()
+{
+    if (!CanChangePicture() || !m_undo.Undo(m_pImage)) return;
+    RefreshViews();
+    UpdateStatusBar();
+}
+
+void CDemoDoc::OnEditRedo()
+{
+    if (!CanChangePicture() || !m_undo.Redo(m_pImage)) return;
+    RefreshViews();
+    UpdateStatusBar();
+}
+
+void CDemoDoc::OnStretchMode()
+{
+    m_bStretch = !m_bStretch;
+    UpdateAllViews(nullptr, 0);
+}
+
+void CDemoDoc::OnSmooth()
+{
+    m_bSmooth = !m_bSmooth;
+    UpdateAllViews(nullptr, 0);
+}
+
+void CDemoDoc::OnZoomIn()
+{
+    if (m_fZoom >= ZoomSteps::kMax) return;
+    m_fZoom = ZoomSteps::In(m_fZoom);
+    CString text;
+    text.Format("%4.0f %%", m_fZoom * 100);
+    SetStatusPane(2, text);
+    RefreshViews();
+}
+
+void CDemoDoc::OnZoomOut()
+{
+    if (m_fZoom <= ZoomSteps::kMin) return;
+    m_fZoom = ZoomSteps::Out(m_fZoom);
+    CString text;
+    text.Format("%4.1f %%", m_fZoom * 100);
+    SetStatusPane(2, text);
+    RefreshViews();
+}
+
+void CDemoDoc::OnZoomNormal()
+{
+    m_fZoom = 1.0f;
+    RefreshViews();
+}
+
+void CDemoDoc::MeasureTime(bool stop)
+{
+    if (!stop) {
+        m_liStart = std::chrono::steady_clock::now();
+        return;
+    }
+    m_liStop = std::chrono::steady_clock::now();
+    m_fElapsed = std::chrono::duration<float>(m_liStop - m_liStart).count();
+}
+
+void CDemoDoc::UpdateStatusBar()
+{
+    int width, height, bpp, type;
+    if (m_hProcessThread) {
+        if (m_snapshot.isNull()) return;
+        width = m_shown.width, height = m_shown.height, bpp = m_shown.bpp, type = m_shown.type;
+    } else {
+        if (!HasPicture()) return;
+        width = m_pImage->GetWidth(), height = m_pImage->GetHeight(), bpp = m_pImage->GetBpp();
+        type = m_pImage->GetType();
+    }
+    CString text;
+    text.Format("(%dx%dx%d)", width, height, bpp);
+    SetStatusPane(4, text);
+    SetStatusPane(3, ImageTypes::DescriptionOfType(type).Left(3));
+    text.Format("花费时间(s): %.3f", m_fElapsed);
+    SetStatusPane(2, text);
+}
+
+void CDemoDoc::SetStatusPane(int pane, const CString& text) const
+{
+    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndStatusBar)
+        frame->m_wndStatusBar->SetPaneText(pane, text);
+}
+
+void CDemoDoc::SetPicture(std::unique_ptr<CFaceImage> picture)
+{
+    m_pImage = std::move(picture);
+}
+
+void CDemoDoc::RefreshViews()
+{
+    UpdateAllViews(nullptr, WM_IMAGE_DONE);
+}
+
+bool CDemoDoc::StartWorker(CWorkerThread& worker, std::function<void()> body)
+{
+    const bool started = worker.Start(std::move(body), [this] { PostToUi(this, [this] { OnWorkerEnded(); }); });
+    if (started)
+        if (CMDIFrameWnd* frame = AfxGetMainWnd()) frame->RequestUpdateUI();
+    return started;
+}
+
+void CDemoDoc::OnWorkerEnded()
+{
+    for (CWorkerThread* worker : {&m_hProcessThread, &m_hProgressThread, &m_hDetectThread})
+        if (!worker->IsRunning()) worker->Join();
+    if (CMDIFrameWnd* frame = AfxGetMainWnd()) frame->RequestUpdateUI();
+    if (m_bCloseWhenIdle && !IsWorkerRunning()) {
+        m_bCloseWhenIdle = false;
+        OnCloseDocument();
+    }
+}
+
+void CDemoDoc::PostImageDone()
+{
+    PostToUi(this, [this] {
+        if (auto* view = dynamic_cast<CDemoView*>(GetFirstView())) view->OnRefreshImage();
+    });
+}
+
+void CDemoDoc::PostImageProgress(int percent)
+{
+    PostToUi(this, [this, percent] {
+        if (auto* view = dynamic_cast<CDemoView*>(GetFirstView())) view->OnProgressPercent(percent);
+    });
+}
+
+void CDemoDoc::RefreshSnapshot()
+{
+    if (m_hProcessThread) return;
+    if (!HasPicture()) {
+        m_snapshot = QImage();
+        m_shown = {};
+        return;
+    }
+    m_snapshot = m_pImage->ToQImage();
+    m_shown = {m_pImage->GetWidth(), m_pImage->GetHeight(), m_pImage->GetBpp(), m_pImage->GetType()};
+}
+
+bool CDemoDoc::ComputeHistograms()
+{
+    if (m_hProcessThread || !HasPicture()) return false;
+    m_lHistMax = m_pImage->Histogram(m_lHistRed, m_lHistGreen, m_lHistBlue, m_lHistGray, 0);
+    return true;
+}
+
+CString CDemoDoc::PixelReadout(int x, int y) const
+{
+    CString text;
+    text.Format("坐标(%d,%d)", x, y);
+    int r, g, b, fourth;
+    if (!m_hProcessThread && HasPicture()) {
+        const long row = m_pImage->GetHeight() - 1 - y;
+        RGBQUAD c = m_pImage->GetPixelColor(x, row);
+        r = c.rgbRed, g = c.rgbGreen, b = c.rgbBlue;
+        fourth = m_pImage->AlphaIsValid() ? m_pImage->AlphaGet(x, row)
+                                          : m_pImage->GetPaletteColor(m_pImage->GetPixelIndex(x, row)).rgbReserved;
+    } else if (m_snapshot.valid(x, y)) {
+        // A worker is changing the picture: read what the window shows.
+        QRgb p = m_snapshot.pixel(x, y);
+        r = qRed(p), g = qGreen(p), b = qBlue(p), fourth = qAlpha(p);
+    } else {
+        return text;
+    }
+    text.AppendFormat(" 象素值(%d, %d, %d, %d)", r, g, b, fourth);
+    return text;
+}
+
+CRect CDemoDoc::GetFaceRect(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(m_pFaces->size())) return CRect();
+    const CRect& f = (*m_pFaces)[i];
+    return CRect(static_cast<int>(f.left * m_fZoom), static_cast<int>(f.top * m_fZoom),
+                 static_cast<int>(f.right * m_fZoom), static_cast<int>(f.bottom * m_fZoom));
+}
+
+int CDemoDoc::HitTestFace(CPoint point)
+{
+    m_nSelectedFace = -1;
+    for (int i = 0; i < static_cast<int>(m_pFaces->size()); ++i) {
+        if (GetFaceRect(i).PtInRect(point)) {
+            m_nSelectedFace = i;
+            break;
+        }
+    }
+    return m_nSelectedFace;
+}

@@ -1,0 +1,405 @@
+#include "demoview.h"
+
+#include "commandids.h"
+#include "demoapp.h"
+#include "demodoc.h"
+#include "mainframe.h"
+#include "mdichildwnd.h"
+#include "menubuild.h"
+#include "statusbar.h"
+
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+
+int CutZoomed(int length, float zoom) { return static_cast<int>(length * zoom); }
+
+// Remainder with a non-negative result, so the hatch stays aligned while scrolling.
+int Mod8(int v)
+{
+    int r = v % 8;
+    return r < 0 ? r + 8 : r;
+}
+
+void FrameRect(QPainter& painter, const CRect& r, const QColor& colour)
+{
+    // Two one-pixel frames, the second moved by (1, 1).
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (int d = 0; d < 2; ++d)
+        painter.drawRect(QRect(r.left + d, r.top + d, r.Width() - 1, r.Height() - 1));
+}
+
+} // namespace
+
+CDemoView::CDemoView()
+{
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    horizontalScrollBar()->setSingleStep(16);
+    verticalScrollBar()->setSingleStep(16);
+}
+
+// The histogram bar repaints itself when the active window changes, so a
+// closing view (perhaps with the main window going away) leaves it alone.
+CDemoView::~CDemoView() = default;
+
+CDemoDoc* CDemoView::GetDocument() const
+{
+    return static_cast<CDemoDoc*>(CView::GetDocument());
+}
+
+QSize CDemoView::PictureSize() const
+{
+    CDemoDoc* doc = GetDocument();
+    return doc ? doc->GetSnapshot().size() : QSize();
+}
+
+// --- scrolling ----------------------------------------------------------------
+
+CPoint CDemoView::GetScrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CDemoView::SetScrollSizes(CSize total)
+{
+    m_totalSize = total;
+    UpdateScrollBars();
+}
+
+void CDemoView::ScrollToPosition(CPoint position)
+{
+    horizontalScrollBar()->setValue(position.x);
+    verticalScrollBar()->setValue(position.y);
+}
+
+void CDemoView::UpdateScrollBars()
+{
+    // Scroll bars only when the picture does not fit the whole window: the
+    // space the bars themselves take must not make them necessary.
+    const QSize full = contentsRect().size();
+    const bool fits = m_totalSize.cx <= full.width() && m_totalSize.cy <= full.height();
+    const QSize client = fits ? full : viewport()->size();
+    horizontalScrollBar()->setPageStep(std::max(1, client.width()));
+    verticalScrollBar()->setPageStep(std::max(1, client.height()));
+    horizontalScrollBar()->setRange(0, std::max(0, m_totalSize.cx - client.width()));
+    verticalScrollBar()->setRange(0, std::max(0, m_totalSize.cy - client.height()));
+}
+
+void CDemoView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void CDemoView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// --- refresh --------------------------------------------------------------------
+
+void CDemoView::OnUpdate(CView*, long hint)
+{
+    CDemoDoc* doc = GetDocument();
+    if (!doc) return;
+    if (hint != WM_IMAGE_DONE) {
+        const QSize size = PictureSize();
+        if (!size.isEmpty())
+            SetScrollSizes(doc->m_bStretch ? CSize()
+                                           : CSize(CutZoomed(size.width(), doc->m_fZoom),
+                                                   CutZoomed(size.height(), doc->m_fZoom)));
+        viewport()->update();
+        return;
+    }
+
+    m_tracker.SetRectEmpty();
+    doc->RefreshSnapshot();
+    const QSize size = PictureSize();
+    if (!size.isEmpty()) {
+        const CSize oldTotal = m_totalSize;
+        const CPoint oldPos = GetScrollPosition();
+        const CSize total(CutZoomed(size.width(), doc->m_fZoom), CutZoomed(size.height(), doc->m_fZoom));
+        SetScrollSizes(total);
+        if (oldTotal.cx != 0 && oldTotal.cy != 0) {
+            // Keep the same part of the picture in view across a zoom step.
+            const QSize client = viewport()->size();
+            CPoint pos(total.cx > client.width() ? total.cx * oldPos.x / oldTotal.cx : 0,
+                       total.cy > client.height() ? total.cy * oldPos.y / oldTotal.cy : 0);
+            ScrollToPosition(pos);
+        }
+        FitFrameToPicture(total);
+
+        if (!doc->IsWorkerRunning()) {
+            if (!doc->m_pImage->SelectionIsValid()) m_antsTimer.stop();
+            if (CDemoApp* app = AfxGetDemoApp()) doc->m_pImage->SetJpegQuality(app->m_nJpegQuality);
+        }
+        CMainFrame* frame = AfxGetMainFrame();
+        if (frame && frame->m_wndHistogramBar && frame->m_wndHistogramBar->isVisible()) {
+            doc->ComputeHistograms();
+            RepaintHistogramBar();
+        } else {
+            doc->m_lHistMax = 0;
+        }
+    }
+    viewport()->update();
+}
+
+void CDemoView::FitFrameToPicture(CSize picture)
+{
+    CMDIChildWnd* frame = GetParentFrame();
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area || frame->isMaximized() || frame->isMinimized()) return;
+    if (!frame->isVisible()) {
+        // A frame that is not shown yet has no layout to measure: fit it once it is.
+        QMetaObject::invokeMethod(
+            this, [this, picture] { if (GetParentFrame()->isVisible()) FitFrameToPicture(picture); },
+            Qt::QueuedConnection);
+        return;
+    }
+    // The picture plus 4 pixels, but never past the main window's client area
+    // less 12 pixels from the frame's position.
+    const QSize avail(area->viewport()->width() - frame->x() - 12, area->viewport()->height() - frame->y() - 12);
+    const QSize client(std::min(avail.width(), picture.cx) + 4, std::min(avail.height(), picture.cy) + 4);
+    const QSize nonClient = frame->size() - size();
+    frame->resize(client + nonClient);
+}
+
+void CDemoView::OnRefreshImage()
+{
+    if (CDemoDoc* doc = GetDocument()) {
+        doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
+        doc->UpdateStatusBar();
+    }
+}
+
+void CDemoView::OnProgressPercent(int percent)
+{
+    CString text;
+    text.Format("%d %%", percent);
+    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndStatusBar)
+        frame->m_wndStatusBar->SetPaneText(2, text);
+}
+
+void CDemoView::RepaintHistogramBar()
+{
+    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndHistogramBar)
+        if (QWidget* bar = frame->m_wndHistogramBar->widget()) bar->update();
+}
+
+// --- drawing --------------------------------------------------------------------
+
+void CDemoView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    OnDraw(painter);
+}
+
+void CDemoView::OnDraw(QPainter& painter)
+{
+    const CPoint scroll = GetScrollPosition();
+    QBrush hatch(QColor(191, 191, 191), Qt::DiagCrossPattern);
+    painter.setBrushOrigin(Mod8(-scroll.x), Mod8(-scroll.y));
+    painter.fillRect(viewport()->rect(), Qt::white);
+    painter.fillRect(viewport()->rect(), hatch);
+
+    CDemoDoc* doc = GetDocument();
+    if (!doc || doc->GetSnapshot().isNull()) return;
+    const QImage& picture = doc->GetSnapshot();
+    if (doc->m_bStretch) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, doc->m_bSmooth);
+        painter.drawImage(viewport()->rect(), picture);
+    } else if (doc->m_fZoom != 1.0f) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, doc->m_bSmooth);
+        painter.drawImage(QRect(-scroll.x, -scroll.y, CutZoomed(picture.width(), doc->m_fZoom),
+                                CutZoomed(picture.height(), doc->m_fZoom)),
+                          picture);
+    } else {
+        painter.drawImage(QPoint(-scroll.x, -scroll.y), picture);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+
+    if (m_tracker.Width() > 0 && m_tracker.Height() > 0) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        QRect r(m_tracker.left, m_tracker.top, m_tracker.Width() - 1, m_tracker.Height() - 1);
+        painter.drawRect(r);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        for (QPoint c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            painter.drawRect(QRect(c - QPoint(3, 3), QSize(7, 7)));
+    }
+
+    // The selection outline in marching ants: four white, four black pixels,
+    // moving by one pixel per timer tick.
+    if (doc->m_nSelectionPoints >= 3) {
+        QPolygon outline;
+        for (int i = 0; i < doc->m_nSelectionPoints; ++i) {
+            const CPoint& p = doc->m_ptSelection[i];
+            outline << QPoint(CutZoomed(p.x, doc->m_fZoom) - scroll.x, CutZoomed(p.y, doc->m_fZoom) - scroll.y);
+        }
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawPolyline(outline);
+        QPen ants(Qt::white, 1, Qt::CustomDashLine);
+        ants.setDashPattern({4, 4});
+        ants.setDashOffset(m_nAntsPhase);
+        painter.setPen(ants);
+        painter.drawPolyline(outline);
+    }
+
+    for (int i = 0; i < static_cast<int>(doc->m_pFaces->size()); ++i) {
+        CRect face = doc->GetFaceRect(i);
+        face.OffsetRect(-scroll.x, -scroll.y);
+        FrameRect(painter, face, i == m_nHoverFace ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    }
+}
+
+void CDemoView::OnPrint(QPainter& painter, int printerDpiX, int printerDpiY)
+{
+    CDemoDoc* doc = GetDocument();
+    if (!doc || doc->IsWorkerRunning() || !doc->HasPicture()) return;
+    CFaceImage copy(*doc->m_pImage, true, true, true);
+    // A resolution of 0 counts as the screen's 96.
+    const long dpiX = copy.GetXDPI() > 0 ? copy.GetXDPI() : 96;
+    const long dpiY = copy.GetYDPI() > 0 ? copy.GetYDPI() : 96;
+    const int w = static_cast<int>(static_cast<unsigned long>(printerDpiX) * copy.GetWidth() / dpiX);
+    const int h = static_cast<int>(static_cast<unsigned long>(printerDpiY) * copy.GetHeight() / dpiY);
+    // White replaces transparency on paper.
+    const RGBQUAD white{255, 255, 255, 0};
+    if (copy.GetTransIndex() >= 0) copy.SetPaletteColor(static_cast<std::uint8_t>(copy.GetTransIndex()), white);
+    copy.SetTransColor(white);
+    copy.AlphaStrip();
+    painter.drawImage(QRect(100, 100, w, h), copy.ToQImage());
+    // The frames keep their zoomed screen positions on the page.
+    for (int i = 0; i < static_cast<int>(doc->m_pFaces->size()); ++i) FrameRect(painter, doc->GetFaceRect(i), Qt::red);
+}
+
+void CDemoView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_antsTimer.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    m_nAntsPhase = (m_nAntsPhase + 1) % 8;
+    viewport()->update();
+}
+
+// --- other messages -------------------------------------------------------------
+
+void CDemoView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_bFullScreen) PostCommand(ID_VIEW_FULLSCREEN);
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CDemoView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (CDemoDoc* doc = GetDocument()) doc->UpdateStatusBar();
+    RepaintHistogramBar();
+}
+
+void CDemoView::PostCommand(unsigned id)
+{
+    // Through the normal routing and its enabling, after this event is done.
+    QMetaObject::invokeMethod(
+        this, [id] {
+            if (CMDIFrameWnd* frame = AfxGetMainWnd()) frame->SendCommand(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void CDemoView::contextMenuEvent(QContextMenuEvent* event)
+{
+    CDemoDoc* doc = GetDocument();
+    if (!doc || doc->m_nToolMode == 2 || m_bRightDrag) return;
+    QMenu menu;
+    using MenuBuild::Item;
+    using MenuBuild::Separator;
+    Item(&menu, ID_ADD_TO_FACEDB, "加入数据库");
+    Item(&menu, ID_RECOGNIZE_FACE, "识别人脸");
+    Separator(&menu);
+    Item(&menu, ID_EDIT_UNDO, "撤消(&U)\tCtrl+Z");
+    Item(&menu, ID_EDIT_REDO, "重复\tCtrl+Y");
+    Separator(&menu);
+    Item(&menu, ID_EDIT_COPY, "拷贝(&C)\tCtrl+C");
+    Item(&menu, ID_EDIT_PASTE, "粘贴(&P)\tCtrl+V");
+    Separator(&menu);
+    Item(&menu, ID_MIRROR, "镜像");
+    Item(&menu, ID_FLIP, "翻转");
+    Item(&menu, ID_NEGATIVE, "负片");
+
+    QMenu* filters = MenuBuild::Popup(&menu, "滤波");
+    Item(filters, ID_THRESHOLD, "Threshold...");
+    Item(filters, ID_COLORIZE, "Colorize...");
+    Item(filters, ID_GAMMA, "Gamma...");
+    Separator(filters);
+    Item(filters, ID_LIGHTEN, "Lighten");
+    Item(filters, ID_DARKEN, "Darken");
+    Item(filters, ID_MORE_CONTRAST, "More Contrast");
+    Item(filters, ID_LESS_CONTRAST, "Less Contrast");
+    Separator(filters);
+    Item(filters, ID_PSEUDO_COLORS, "Pseudo Colors");
+    QMenu* split = MenuBuild::Popup(filters, "Split");
+    const std::pair<unsigned, const char*> splits[] = {
+        {ID_SPLIT_RGB, "Split to RGB"}, {ID_SPLIT_HSL, "Split to HSL"}, {ID_SPLIT_YUV, "Split to YUV"},
+        {ID_SPLIT_YIQ, "Split to YIQ"}, {ID_SPLIT_XYZ, "Split to XYZ"}, {ID_SPLIT_CMYK, "Split to CMYK"}};
+    for (auto [id, text] : splits) Item(split, id, text);
+    Item(filters, ID_COMBINE, "Combine...");
+    Item(filters, ID_FFT, "FFT...");
+    Item(filters, ID_REPAIR, "Repair...");
+    Item(filters, ID_MIX, "Mix ...");
+    Separator(&menu);
+
+    QMenu* linear = MenuBuild::Popup(&menu, "线性滤波");
+    const std::pair<unsigned, const char*> linearItems[] = {
+        {ID_FILTER_BLUR, "模糊"},         {ID_FILTER_SOFTEN, "柔化"},    {ID_FILTER_GAUSSIAN3, "高斯滤波 3x3"},
+        {ID_FILTER_GAUSSIAN5, "高斯滤波 5x5"}, {ID_FILTER_SHARPEN, "锐化"}, {ID_FILTER_EDGE, "边界提取"},
+        {ID_FILTER_EMBOSS, "浮雕"}};
+    for (auto [id, text] : linearItems) Item(linear, id, text);
+    QMenu* nonLinear = MenuBuild::Popup(&menu, "非线性滤波");
+    const std::pair<unsigned, const char*> nonLinearItems[] = {
+        {ID_NOISE, "增加噪音"}, {ID_MEDIAN, "中值滤波"}, {ID_ERODE, "腐蚀"},  {ID_DILATE, "膨胀"},
+        {ID_CONTOUR, "轮廓提取"}, {ID_EDGE, "边界提取"},  {ID_JITTER, "抖动"}};
+    for (auto [id, text] : nonLinearItems) Item(nonLinear, id, text);
+
+    Separator(&menu);
+    const std::pair<unsigned, const char*> geometry[] = {
+        {ID_MIRROR, "水平镜像"}, {ID_FLIP, "垂直镜像"},     {ID_NEGATIVE, "负片"},  {ID_ROTATE_LEFT, "左旋90度"},
+        {ID_ROTATE_RIGHT, "右旋90度"}, {ID_ROTATE, "自定义旋转"}, {ID_RESAMPLE, "图像大小"}};
+    for (auto [id, text] : geometry) Item(&menu, id, text);
+    Separator(&menu);
+    Item(&menu, ID_SKEW, "扭曲");
+    Item(&menu, ID_CROP, "图像截取");
+    Separator(&menu);
+    Item(&menu, ID_GRAYSCALE, "灰度图");
+    Item(&menu, ID_DITHER, "抖动");
+    QMenu* histogram = MenuBuild::Popup(&menu, "直方图");
+    Item(histogram, ID_HISTOGRAM_STRETCH, "Stretch");
+    Item(histogram, ID_HISTOGRAM_STRETCH1, "Stretch1");
+    Item(histogram, ID_HISTOGRAM_STRETCH2, "Stretch2");
+    Separator(histogram);
+    Item(histogram, ID_HISTOGRAM_EQUALIZE, "Equalize");
+    Item(histogram, ID_HISTOGRAM_NORMALIZE, "灰度均衡");
+    Separator(histogram);
+    Item(histogram, ID_HISTOGRAM_LOG, "Log");
+    Item(histogram, ID_HISTOGRAM_ROOT, "Root");
+
+    UpdateMenuItems(&menu);
+    menu.exec(event->globalPos());
+}

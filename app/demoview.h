@@ -1,0 +1,101 @@
+// CDemoView: the view of an image document. Draws the document's snapshot at
+// its zoom or stretched to the window, frames the detected faces (the one
+// under the pointer in green), shows the pointer position and pixel value in
+// status pane 0, and carries out the mouse tool the document selects: pan,
+// polygon or rectangle selection with marching ants, zoom click, text stamp
+// and rectangle tracker.
+#pragma once
+
+#include "geometry.h"
+#include "view.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+
+class CDemoDoc;
+class QPainter;
+
+class CDemoView : public QAbstractScrollArea, public CView {
+    Q_OBJECT
+public:
+    CDemoView();
+    ~CDemoView() override;
+
+    QWidget* GetWidget() override { return this; }
+    CDemoDoc* GetDocument() const;
+
+    void OnUpdate(CView* sender, long hint) override;
+
+    // The workers' WM_IMAGE_DONE and WM_IMAGE_PROGRESS, run on the UI thread.
+    void OnRefreshImage();
+    void OnProgressPercent(int percent);
+
+    // Scrolling as the document's zoomed picture needs it.
+    CPoint GetScrollPosition() const;
+    CSize GetTotalSize() const { return m_totalSize; }
+    void SetScrollSizes(CSize total);
+    void ScrollToPosition(CPoint position);
+
+    // Picture coordinates (rows from the top) of a client point; false
+    // without a picture.
+    bool ClientToImage(CPoint client, long& x, long& y) const;
+    // The tracker rectangle becomes the picture's selection.
+    bool TrackerToSelection(const CRect& client);
+
+    // Draws background, picture, tracker, selection outline and face frames.
+    void OnDraw(QPainter& painter);
+    // Prints the picture at its resolution onto the printer page.
+    void OnPrint(QPainter& painter, int printerDpiX, int printerDpiY);
+
+    CRect GetTracker() const { return m_tracker; }
+    int GetHoverFace() const { return m_nHoverFace; }
+    bool IsAntsTimerRunning() const { return m_antsTimer.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // Mouse tools (demoviewtools.cpp).
+    void OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys);
+    void OnLButtonUp(CPoint point);
+    void OnRButtonDown(CPoint point, Qt::KeyboardModifiers keys);
+    void OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
+    void DragLeft(CPoint point, long x, long y, Qt::KeyboardModifiers keys);
+    void DragRight(long x, long y, Qt::KeyboardModifiers keys);
+    void TrackerPress(CPoint point);
+    void TrackerMove(CPoint point);
+    void TrackerRelease();
+    void HighlightFace(int face);
+    void SetPointerText(const CString& text);
+
+    void UpdateScrollBars();
+    void FitFrameToPicture(CSize picture);
+    void RepaintHistogramBar();
+    void PostCommand(unsigned id);
+    QSize PictureSize() const;
+
+    CSize m_totalSize;
+    int m_nAntsPhase = 0;
+    QBasicTimer m_antsTimer;
+    CPoint m_ptDragStart;
+    CPoint m_ptScrollStart;
+    CRect m_tracker;
+    // Tracker drag: 0 none, 1 new rectangle, 2 move, 3..6 resize by a corner.
+    int m_nTrackMode = 0;
+    CRect m_trackStart;
+    bool m_bRightDrag = false;
+    double m_dLastX = 0, m_dLastY = 0;
+    double m_dCenterX = 0, m_dCenterY = 0;
+    double m_dRectPoints[5][2] = {};
+    CRect m_rcHoverFace;
+    int m_nHoverFace = -1;
+};

@@ -1,0 +1,320 @@
+// The image view's mouse: pointer readout, face highlight and the five tools.
+#include "demoview.h"
+
+#include "commandids.h"
+#include "demodoc.h"
+#include "mainframe.h"
+#include "statusbar.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kAntsPeriodMs = 333;
+// Points past this are written to the last slot without being counted, so
+// closing the outline still fits.
+constexpr int kMaxCountedPoints = CDemoDoc::kMaxSelectionPoints - 2;
+
+CPoint ToCPoint(const QPoint& p) { return {p.x(), p.y()}; }
+
+} // namespace
+
+bool CDemoView::ClientToImage(CPoint client, long& x, long& y) const
+{
+    CDemoDoc* doc = GetDocument();
+    const QSize picture = PictureSize();
+    if (!doc || picture.isEmpty()) return false;
+    const CPoint scroll = GetScrollPosition();
+    float fx = (client.x + scroll.x) / doc->m_fZoom;
+    float fy = (client.y + scroll.y) / doc->m_fZoom;
+    if (doc->m_bStretch) {
+        fx = static_cast<float>(picture.width()) / viewport()->width() * fx;
+        fy = static_cast<float>(picture.height()) / viewport()->height() * fy;
+    }
+    x = static_cast<long>(fx);
+    y = static_cast<long>(fy);
+    return true;
+}
+
+bool CDemoView::TrackerToSelection(const CRect& client)
+{
+    CDemoDoc* doc = GetDocument();
+    if (!doc || !doc->CanChangePicture()) return false;
+    long left, top, right, bottom;
+    ClientToImage(client.TopLeft(), left, top);
+    ClientToImage(client.BottomRight(), right, bottom);
+    const long h = doc->m_pImage->GetHeight();
+    doc->m_pImage->SelectionClear();
+    doc->m_pImage->SelectionAddRect(CRect(left, h - 1 - top, right, h - 1 - bottom));
+    return true;
+}
+
+void CDemoView::SetPointerText(const CString& text)
+{
+    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndStatusBar)
+        frame->m_wndStatusBar->SetPaneText(0, text);
+}
+
+void CDemoView::HighlightFace(int face)
+{
+    if (face == m_nHoverFace) return;
+    m_nHoverFace = face;
+    m_rcHoverFace = GetDocument()->GetFaceRect(face);
+    viewport()->update();
+}
+
+// --- Qt events into the tool handlers --------------------------------------------
+
+void CDemoView::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(ToCPoint(event->position().toPoint()), event->buttons(), event->modifiers());
+}
+
+void CDemoView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const CPoint point = ToCPoint(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) OnLButtonDown(point, event->modifiers());
+    else if (event->button() == Qt::RightButton) OnRButtonDown(point, event->modifiers());
+}
+
+void CDemoView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) OnLButtonUp(ToCPoint(event->position().toPoint()));
+}
+
+// --- pointer moves ----------------------------------------------------------------
+
+void CDemoView::OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
+{
+    CDemoDoc* doc = GetDocument();
+    const QSize picture = PictureSize();
+    if (!doc || picture.isEmpty()) return;
+    if (m_nTrackMode) {
+        TrackerMove(point);
+        return;
+    }
+    long x, y;
+    ClientToImage(point, x, y);
+    CString text;
+    if (x >= 0 && y >= 0 && x < picture.width() && y < picture.height()) {
+        const CPoint scroll = GetScrollPosition();
+        HighlightFace(doc->HitTestFace(point + scroll));
+        text = doc->PixelReadout(x, y);
+        if ((buttons & Qt::RightButton) && !(buttons & Qt::LeftButton) && doc->m_nToolMode == 1)
+            DragRight(x, y, keys);
+        if (buttons & Qt::LeftButton) DragLeft(point, x, y, keys);
+    } else {
+        text = " ";
+        HighlightFace(-1);
+        doc->m_nSelectedFace = -1;
+    }
+    SetPointerText(text);
+}
+
+void CDemoView::DragLeft(CPoint point, long x, long y, Qt::KeyboardModifiers keys)
+{
+    CDemoDoc* doc = GetDocument();
+    if (doc->m_nToolMode == 0) {
+        viewport()->setCursor(Qt::SizeAllCursor);
+        const QSize client = viewport()->size();
+        CPoint pos(m_totalSize.cx > client.width() ? m_ptScrollStart.x + m_ptDragStart.x - point.x : 0,
+                   m_totalSize.cy > client.height() ? m_ptScrollStart.y + m_ptDragStart.y - point.y : 0);
+        ScrollToPosition(pos);
+        viewport()->update();
+        return;
+    }
+    if (doc->m_nToolMode != 1) return;
+    viewport()->setCursor(Qt::CrossCursor);
+    auto& pts = doc->m_ptSelection;
+    if (keys & Qt::ShiftModifier) {
+        doc->m_bRectSelection = true;
+        if (doc->m_nSelectionPoints == 0) {
+            pts[0] = CPoint(x, y);
+            doc->m_nSelectionPoints = 1;
+        } else {
+            const CPoint p0 = pts[0];
+            pts[1] = CPoint(x, p0.y);
+            pts[2] = CPoint(x, y);
+            pts[3] = CPoint(p0.x, y);
+            pts[4] = p0;
+            doc->m_nSelectionPoints = 5;
+        }
+    } else {
+        const CPoint scroll = GetScrollPosition();
+        // Zoom only, also in stretch mode.
+        pts[doc->m_nSelectionPoints] = CPoint(static_cast<int>((point.x + scroll.x) / doc->m_fZoom),
+                                              static_cast<int>((point.y + scroll.y) / doc->m_fZoom));
+        if (doc->m_nSelectionPoints < kMaxCountedPoints) ++doc->m_nSelectionPoints;
+    }
+    viewport()->update();
+}
+
+void CDemoView::DragRight(long x, long y, Qt::KeyboardModifiers keys)
+{
+    CDemoDoc* doc = GetDocument();
+    if (!m_bRightDrag) return;
+    auto& pts = doc->m_ptSelection;
+    if (keys & Qt::ControlModifier) {
+        const int dx = static_cast<int>(x - m_dLastX), dy = static_cast<int>(y - m_dLastY);
+        for (int i = 0; i < doc->m_nSelectionPoints; ++i) pts[i].Offset(dx, dy);
+    } else if (doc->m_bRectSelection && doc->m_nSelectionPoints == 5) {
+        const double angle = std::atan2(y - m_dCenterY, x - m_dCenterX) - std::atan2(m_dLastY - m_dCenterY, m_dLastX - m_dCenterX);
+        const double c = std::cos(angle), s = std::sin(angle);
+        for (int i = 0; i < 5; ++i) {
+            double& px = m_dRectPoints[i][0];
+            double& py = m_dRectPoints[i][1];
+            const double nx = m_dCenterX + c * (px - m_dCenterX) - s * (py - m_dCenterY);
+            const double ny = m_dCenterY + s * (px - m_dCenterX) + c * (py - m_dCenterY);
+            px = nx;
+            py = ny;
+            pts[i] = CPoint(static_cast<int>(px), static_cast<int>(py));
+        }
+    } else {
+        return;
+    }
+    m_dLastX = x;
+    m_dLastY = y;
+    viewport()->update();
+}
+
+// --- buttons ---------------------------------------------------------------------------
+
+void CDemoView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys)
+{
+    CDemoDoc* doc = GetDocument();
+    if (!doc) return;
+    const bool picture = !PictureSize().isEmpty();
+    switch (doc->m_nToolMode) {
+    case 0:
+    case 1:
+        doc->m_bRectSelection = (keys & Qt::ShiftModifier) != 0;
+        if (picture) {
+            m_ptScrollStart = GetScrollPosition();
+            m_ptDragStart = point;
+        }
+        break;
+    case 2:
+        if (!doc->m_bPickTransparency) PostCommand(ID_ZOOM_IN);
+        break;
+    case 3:
+        // One stamp per choice of the text tool; the stamp itself comes with it.
+        doc->m_nToolMode = -1;
+        break;
+    case 4:
+        TrackerPress(point);
+        break;
+    default:
+        break;
+    }
+    if (!doc->m_bPickTransparency) {
+        m_antsTimer.stop();
+        doc->m_nSelectionPoints = 0;
+        m_nAntsPhase = 0;
+        viewport()->update();
+    }
+}
+
+void CDemoView::OnLButtonUp(CPoint)
+{
+    CDemoDoc* doc = GetDocument();
+    if (m_nTrackMode) {
+        TrackerRelease();
+        return;
+    }
+    if (!doc || doc->m_nToolMode != 1 || PictureSize().isEmpty()) return;
+    auto& pts = doc->m_ptSelection;
+    // The picture's selection follows the outline only while no worker uses it.
+    const bool canChange = doc->CanChangePicture();
+    if (doc->m_nSelectionPoints < 3) {
+        if (canChange) doc->m_pImage->SelectionDelete();
+    } else {
+        if (!doc->m_bRectSelection) pts[doc->m_nSelectionPoints++] = pts[0];
+        m_antsTimer.start(kAntsPeriodMs, this);
+        if (canChange) {
+            const long h = doc->m_pImage->GetHeight();
+            std::vector<CPoint> polygon(pts.begin(), pts.begin() + doc->m_nSelectionPoints);
+            for (CPoint& p : polygon) p.y = h - 1 - p.y;
+            doc->MeasureTime(false);
+            doc->m_pImage->SelectionClear();
+            doc->m_pImage->SelectionAddPolygon(polygon.data(), static_cast<long>(polygon.size()));
+            doc->MeasureTime(true);
+            doc->UpdateStatusBar();
+        }
+    }
+    viewport()->update();
+}
+
+void CDemoView::OnRButtonDown(CPoint point, Qt::KeyboardModifiers keys)
+{
+    CDemoDoc* doc = GetDocument();
+    if (!doc) return;
+    if (doc->m_nToolMode == 2) {
+        if (!doc->m_bPickTransparency) PostCommand(ID_ZOOM_OUT);
+        return;
+    }
+    m_bRightDrag = false;
+    if (doc->m_nToolMode != 1) return;
+    long x, y;
+    if (!ClientToImage(point, x, y)) return;
+    auto& pts = doc->m_ptSelection;
+    if (!(keys & Qt::ControlModifier)) {
+        if (!doc->m_bRectSelection || doc->m_nSelectionPoints != 5) return;
+        m_dCenterX = (pts[1].x + pts[0].x) / 2;
+        m_dCenterY = (pts[3].y + pts[0].y) / 2;
+        for (int i = 0; i < 5; ++i) {
+            m_dRectPoints[i][0] = pts[i].x;
+            m_dRectPoints[i][1] = pts[i].y;
+        }
+    }
+    m_dLastX = x;
+    m_dLastY = y;
+    m_bRightDrag = true;
+}
+
+// --- tracker ---------------------------------------------------------------------------
+
+void CDemoView::TrackerPress(CPoint point)
+{
+    m_trackStart = m_tracker;
+    m_ptDragStart = point;
+    m_nTrackMode = 1;
+    if (m_tracker.Width() > 0 && m_tracker.Height() > 0) {
+        const CPoint corners[4] = {m_tracker.TopLeft(), {m_tracker.right, m_tracker.top},
+                                   {m_tracker.left, m_tracker.bottom}, m_tracker.BottomRight()};
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(point.x - corners[i].x) <= 4 && std::abs(point.y - corners[i].y) <= 4) m_nTrackMode = 3 + i;
+        if (m_nTrackMode == 1 && m_tracker.PtInRect(point)) m_nTrackMode = 2;
+    }
+    if (m_nTrackMode == 1) m_tracker = CRect(point, point);
+}
+
+void CDemoView::TrackerMove(CPoint point)
+{
+    const int dx = point.x - m_ptDragStart.x, dy = point.y - m_ptDragStart.y;
+    CRect r = m_trackStart;
+    switch (m_nTrackMode) {
+    case 1: r = CRect(m_ptDragStart, point); break;
+    case 2: r.OffsetRect(dx, dy); break;
+    case 3: r.left += dx, r.top += dy; break;
+    case 4: r.right += dx, r.top += dy; break;
+    case 5: r.left += dx, r.bottom += dy; break;
+    case 6: r.right += dx, r.bottom += dy; break;
+    default: return;
+    }
+    m_tracker = r;
+    viewport()->update();
+}
+
+void CDemoView::TrackerRelease()
+{
+    m_nTrackMode = 0;
+    m_tracker.NormalizeRect();
+    if (m_tracker.IsRectEmpty()) m_tracker.SetRectEmpty();
+    else TrackerToSelection(m_tracker);
+    OnUpdate(nullptr, 0);
+}

@@ -1,0 +1,94 @@
+#include "safesave.h"
+
+#include "faceimage.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+CString Reason(const CString& path, int err)
+{
+    CString s;
+    s.Format("Cannot write %s: %s", path.GetString(), std::strerror(err));
+    return s;
+}
+
+mode_t NewFileMode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+bool SaveReplacing(CFaceImage& image, const CString& path, int imageType, CString& error)
+{
+    // Write through a symbolic link to the file it names, and keep the mode
+    // of the file being replaced.
+    std::string target = path.str();
+    mode_t mode = NewFileMode();
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            error = Reason(path, EISDIR);
+            return false;
+        }
+        if (access(target.c_str(), W_OK) != 0) {
+            error = Reason(path, errno);
+            return false;
+        }
+        char resolved[PATH_MAX];
+        if (realpath(target.c_str(), resolved)) target = resolved;
+        mode = st.st_mode & 07777;
+    }
+
+    std::string::size_type slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = dir + (dir.back() == '/' ? "" : "/") + "." + name + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = Reason(path, errno);
+        return false;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        int err = errno;
+        close(fd);
+        unlink(temp.c_str());
+        error = Reason(path, err);
+        return false;
+    }
+
+    errno = 0;
+    bool encoded = image.Encode(file, imageType);
+    int err = errno;
+    bool written = encoded && std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
+    if (encoded && !written) err = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        unlink(temp.c_str());
+        // The kit names the reason when it refused; a failed write leaves errno.
+        if (!encoded && *image.GetLastError()) error.Format("%s: %s", path.GetString(), image.GetLastError());
+        else error = Reason(path, err ? err : EIO);
+        return false;
+    }
+    if (chmod(temp.c_str(), mode) != 0 || rename(temp.c_str(), target.c_str()) != 0) {
+        err = errno;
+        unlink(temp.c_str());
+        error = Reason(path, err);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,12 @@
+// Writing a picture file without ever destroying the file it replaces: the
+// picture is encoded into a temporary file beside the target, which is renamed
+// over the target only when the whole write succeeded.
+#pragma once
+
+#include "cstring.h"
+
+class CFaceImage;
+
+// False with the reason in error when the picture could not be written; the
+// target (if any) is then unchanged and no temporary file is left behind.
+bool SaveReplacing(CFaceImage& image, const CString& path, int imageType, CString& error);
