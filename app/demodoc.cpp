@@ -267,20 +267,20 @@ void CDemoDoc::OnSmooth()
 
 void CDemoDoc::OnZoomIn()
 {
-    if (m_fZoom >= ZoomSteps::kMax) return;
-    m_fZoom = ZoomSteps::In(m_fZoom);
-    CString text;
-    text.Format("%4.0f %%", m_fZoom * 100);
-    SetStatusPane(2, text);
-    RefreshViews();
+    if (m_fZoom < ZoomSteps::kMax) SetZoom(ZoomSteps::In(m_fZoom), "%4.0f %%");
 }
 
 void CDemoDoc::OnZoomOut()
 {
-    if (m_fZoom <= ZoomSteps::kMin) return;
-    m_fZoom = ZoomSteps::Out(m_fZoom);
+    // One decimal here, none when zooming in.
+    if (m_fZoom > ZoomSteps::kMin) SetZoom(ZoomSteps::Out(m_fZoom), "%4.1f %%");
+}
+
+void CDemoDoc::SetZoom(float zoom, const char* paneFormat)
+{
+    m_fZoom = zoom;
     CString text;
-    text.Format("%4.1f %%", m_fZoom * 100);
+    text.Format(paneFormat, m_fZoom * 100);
     SetStatusPane(2, text);
     RefreshViews();
 }

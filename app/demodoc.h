@@ -130,6 +130,7 @@ private:
     void OnWorkerEnded();
     void OpenFurtherFrames(const CString& path, int type, int count);
     void SetStatusPane(int pane, const CString& text) const;
+    void SetZoom(float zoom, const char* paneFormat);
     void RefreshViews();
 
     CUndoRing<CFaceImage> m_undo;

@@ -5,14 +5,16 @@
 #include "demodoc.h"
 #include "mainframe.h"
 #include "mdichildwnd.h"
-#include "menubuild.h"
 #include "statusbar.h"
 
-#include <QContextMenuEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
+#include <QTimerEvent>
 #include <QMdiArea>
-#include <QMenu>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -49,6 +51,9 @@ CDemoView::CDemoView()
     setFocusPolicy(Qt::StrongFocus);
     horizontalScrollBar()->setSingleStep(16);
     verticalScrollBar()->setSingleStep(16);
+    OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(true); });
+    OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(false); });
+    OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 }
 
 // The histogram bar repaints itself when the active window changes, so a
@@ -169,11 +174,12 @@ void CDemoView::FitFrameToPicture(CSize picture)
             Qt::QueuedConnection);
         return;
     }
-    // The picture plus 4 pixels, but never past the main window's client area
-    // less 12 pixels from the frame's position.
-    const QSize avail(area->viewport()->width() - frame->x() - 12, area->viewport()->height() - frame->y() - 12);
-    const QSize client(std::min(avail.width(), picture.cx) + 4, std::min(avail.height(), picture.cy) + 4);
+    // The picture plus 4 pixels, but the whole frame stays inside the MDI area
+    // with 12 pixels to spare beyond its position.
     const QSize nonClient = frame->size() - size();
+    const QSize avail(area->viewport()->width() - frame->x() - 12 - nonClient.width(),
+                      area->viewport()->height() - frame->y() - 12 - nonClient.height());
+    const QSize client(std::min(avail.width(), picture.cx) + 4, std::min(avail.height(), picture.cy) + 4);
     frame->resize(client + nonClient);
 }
 
@@ -287,6 +293,35 @@ void CDemoView::OnPrint(QPainter& painter, int printerDpiX, int printerDpiY)
     for (int i = 0; i < static_cast<int>(doc->m_pFaces->size()); ++i) FrameRect(painter, doc->GetFaceRect(i), Qt::red);
 }
 
+void CDemoView::PrintPage(QPrinter* printer)
+{
+    QPainter painter(printer);
+    OnPrint(painter, printer->resolution(), printer->resolution());
+}
+
+void CDemoView::OnFilePrint(bool ask)
+{
+    CDemoApp* app = AfxGetDemoApp();
+    if (!app) return;
+    QPrinter* printer = app->GetPrinter();
+    if (ask) {
+        // The picture is one page.
+        QPrintDialog dialog(printer, this);
+        dialog.setMinMax(1, 1);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    PrintPage(printer);
+}
+
+void CDemoView::OnFilePrintPreview()
+{
+    CDemoApp* app = AfxGetDemoApp();
+    if (!app) return;
+    QPrintPreviewDialog dialog(app->GetPrinter(), this);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &CDemoView::PrintPage);
+    dialog.exec();
+}
+
 void CDemoView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_antsTimer.timerId()) {
@@ -322,84 +357,4 @@ void CDemoView::PostCommand(unsigned id)
             if (CMDIFrameWnd* frame = AfxGetMainWnd()) frame->SendCommand(id);
         },
         Qt::QueuedConnection);
-}
-
-void CDemoView::contextMenuEvent(QContextMenuEvent* event)
-{
-    CDemoDoc* doc = GetDocument();
-    if (!doc || doc->m_nToolMode == 2 || m_bRightDrag) return;
-    QMenu menu;
-    using MenuBuild::Item;
-    using MenuBuild::Separator;
-    Item(&menu, ID_ADD_TO_FACEDB, "加入数据库");
-    Item(&menu, ID_RECOGNIZE_FACE, "识别人脸");
-    Separator(&menu);
-    Item(&menu, ID_EDIT_UNDO, "撤消(&U)\tCtrl+Z");
-    Item(&menu, ID_EDIT_REDO, "重复\tCtrl+Y");
-    Separator(&menu);
-    Item(&menu, ID_EDIT_COPY, "拷贝(&C)\tCtrl+C");
-    Item(&menu, ID_EDIT_PASTE, "粘贴(&P)\tCtrl+V");
-    Separator(&menu);
-    Item(&menu, ID_MIRROR, "镜像");
-    Item(&menu, ID_FLIP, "翻转");
-    Item(&menu, ID_NEGATIVE, "负片");
-
-    QMenu* filters = MenuBuild::Popup(&menu, "滤波");
-    Item(filters, ID_THRESHOLD, "Threshold...");
-    Item(filters, ID_COLORIZE, "Colorize...");
-    Item(filters, ID_GAMMA, "Gamma...");
-    Separator(filters);
-    Item(filters, ID_LIGHTEN, "Lighten");
-    Item(filters, ID_DARKEN, "Darken");
-    Item(filters, ID_MORE_CONTRAST, "More Contrast");
-    Item(filters, ID_LESS_CONTRAST, "Less Contrast");
-    Separator(filters);
-    Item(filters, ID_PSEUDO_COLORS, "Pseudo Colors");
-    QMenu* split = MenuBuild::Popup(filters, "Split");
-    const std::pair<unsigned, const char*> splits[] = {
-        {ID_SPLIT_RGB, "Split to RGB"}, {ID_SPLIT_HSL, "Split to HSL"}, {ID_SPLIT_YUV, "Split to YUV"},
-        {ID_SPLIT_YIQ, "Split to YIQ"}, {ID_SPLIT_XYZ, "Split to XYZ"}, {ID_SPLIT_CMYK, "Split to CMYK"}};
-    for (auto [id, text] : splits) Item(split, id, text);
-    Item(filters, ID_COMBINE, "Combine...");
-    Item(filters, ID_FFT, "FFT...");
-    Item(filters, ID_REPAIR, "Repair...");
-    Item(filters, ID_MIX, "Mix ...");
-    Separator(&menu);
-
-    QMenu* linear = MenuBuild::Popup(&menu, "线性滤波");
-    const std::pair<unsigned, const char*> linearItems[] = {
-        {ID_FILTER_BLUR, "模糊"},         {ID_FILTER_SOFTEN, "柔化"},    {ID_FILTER_GAUSSIAN3, "高斯滤波 3x3"},
-        {ID_FILTER_GAUSSIAN5, "高斯滤波 5x5"}, {ID_FILTER_SHARPEN, "锐化"}, {ID_FILTER_EDGE, "边界提取"},
-        {ID_FILTER_EMBOSS, "浮雕"}};
-    for (auto [id, text] : linearItems) Item(linear, id, text);
-    QMenu* nonLinear = MenuBuild::Popup(&menu, "非线性滤波");
-    const std::pair<unsigned, const char*> nonLinearItems[] = {
-        {ID_NOISE, "增加噪音"}, {ID_MEDIAN, "中值滤波"}, {ID_ERODE, "腐蚀"},  {ID_DILATE, "膨胀"},
-        {ID_CONTOUR, "轮廓提取"}, {ID_EDGE, "边界提取"},  {ID_JITTER, "抖动"}};
-    for (auto [id, text] : nonLinearItems) Item(nonLinear, id, text);
-
-    Separator(&menu);
-    const std::pair<unsigned, const char*> geometry[] = {
-        {ID_MIRROR, "水平镜像"}, {ID_FLIP, "垂直镜像"},     {ID_NEGATIVE, "负片"},  {ID_ROTATE_LEFT, "左旋90度"},
-        {ID_ROTATE_RIGHT, "右旋90度"}, {ID_ROTATE, "自定义旋转"}, {ID_RESAMPLE, "图像大小"}};
-    for (auto [id, text] : geometry) Item(&menu, id, text);
-    Separator(&menu);
-    Item(&menu, ID_SKEW, "扭曲");
-    Item(&menu, ID_CROP, "图像截取");
-    Separator(&menu);
-    Item(&menu, ID_GRAYSCALE, "灰度图");
-    Item(&menu, ID_DITHER, "抖动");
-    QMenu* histogram = MenuBuild::Popup(&menu, "直方图");
-    Item(histogram, ID_HISTOGRAM_STRETCH, "Stretch");
-    Item(histogram, ID_HISTOGRAM_STRETCH1, "Stretch1");
-    Item(histogram, ID_HISTOGRAM_STRETCH2, "Stretch2");
-    Separator(histogram);
-    Item(histogram, ID_HISTOGRAM_EQUALIZE, "Equalize");
-    Item(histogram, ID_HISTOGRAM_NORMALIZE, "灰度均衡");
-    Separator(histogram);
-    Item(histogram, ID_HISTOGRAM_LOG, "Log");
-    Item(histogram, ID_HISTOGRAM_ROOT, "Root");
-
-    UpdateMenuItems(&menu);
-    menu.exec(event->globalPos());
 }

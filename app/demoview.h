@@ -14,6 +14,7 @@
 
 class CDemoDoc;
 class QPainter;
+class QPrinter;
 
 class CDemoView : public QAbstractScrollArea, public CView {
     Q_OBJECT
@@ -77,6 +78,9 @@ private:
     void HighlightFace(int face);
     void SetPointerText(const CString& text);
 
+    void OnFilePrint(bool ask);
+    void OnFilePrintPreview();
+    void PrintPage(QPrinter* printer);
     void UpdateScrollBars();
     void FitFrameToPicture(CSize picture);
     void RepaintHistogramBar();

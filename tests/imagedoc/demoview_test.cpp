@@ -96,9 +96,10 @@ TEST(ImageView, RefreshFitsARestoredFrameToThePicture)
     doc->m_fZoom = 16;
     doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
     Pump();
-    QMdiArea* area = view->GetParentFrame()->mdiArea();
-    const int avail = area->viewport()->width() - view->GetParentFrame()->x() - 12;
-    EXPECT_EQ(view->width(), avail + 4);
+    // Never past the MDI area's right edge less 12 pixels, frame border included.
+    CMDIChildWnd* frame = view->GetParentFrame();
+    QMdiArea* area = frame->mdiArea();
+    EXPECT_EQ(frame->x() + frame->width(), area->viewport()->width() - 12 + 4);
 
     // A maximised frame is left alone.
     view->GetParentFrame()->showMaximized();
