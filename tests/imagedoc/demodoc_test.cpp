@@ -75,7 +75,9 @@ TEST(ImageDocument, OpensOneFileOfEachFormat)
         EXPECT_EQ(doc->m_pImage->GetWidth(), 40);
         EXPECT_EQ(doc->m_pImage->GetHeight(), 24);
         EXPECT_EQ(doc->m_pImage->GetType(), f.type);
-        if (f.lossless) EXPECT_TRUE(SamePixels(*doc->m_pImage, *written));
+        if (f.lossless) {
+            EXPECT_TRUE(SamePixels(*doc->m_pImage, *written));
+        }
         EXPECT_EQ(doc->GetTitle().str(), std::string("picture.") + f.ext);
         EXPECT_EQ(world.Pane(3), ImageTypes::DescriptionOfType(f.type).Left(3).str());
         EXPECT_EQ(world.Pane(4), "(40x24x" + std::to_string(doc->m_pImage->GetBpp()) + ")");

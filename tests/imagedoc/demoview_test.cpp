@@ -36,6 +36,14 @@ void Release(CDemoView* view, QPoint p, Qt::MouseButton button = Qt::LeftButton)
     QCoreApplication::sendEvent(view->viewport(), &event);
 }
 
+// Press, one move with the button held, release.
+void Drag(CDemoView* view, QPoint from, QPoint to)
+{
+    Press(view, from);
+    MoveTo(view, to, Qt::LeftButton);
+    Release(view, to);
+}
+
 } // namespace
 
 TEST(ImageView, PointerReadoutShowsPictureCoordinatesAndPixel)
@@ -191,17 +199,13 @@ TEST(ImageView, TrackerRectangleBecomesTheSelectionUnlessAWorkerRuns)
     CDemoDoc* doc = world.NewDocument(Gradient(100, 100));
     CDemoView* view = world.View(doc);
     world.Frame()->SendCommand(ID_TOOL_TRACKER);
-    Press(view, {10, 20});
-    MoveTo(view, {30, 50}, Qt::LeftButton);
-    Release(view, {30, 50});
+    Drag(view, {10, 20}, {30, 50});
     EXPECT_EQ(view->GetTracker(), CRect(10, 20, 30, 50));
     EXPECT_TRUE(doc->m_pImage->SelectionIsInside(15, 100 - 1 - 25));
     EXPECT_FALSE(doc->m_pImage->SelectionIsInside(35, 100 - 1 - 25));
 
     // Moving it by its inside.
-    Press(view, {20, 30});
-    MoveTo(view, {60, 30}, Qt::LeftButton);
-    Release(view, {60, 30});
+    Drag(view, {20, 30}, {60, 30});
     EXPECT_EQ(view->GetTracker(), CRect(50, 20, 70, 50));
     EXPECT_TRUE(doc->m_pImage->SelectionIsInside(55, 100 - 1 - 25));
 
@@ -210,9 +214,7 @@ TEST(ImageView, TrackerRectangleBecomesTheSelectionUnlessAWorkerRuns)
     doc->StartWorker(doc->m_hDetectThread, [&] {
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    Press(view, {80, 80});
-    MoveTo(view, {95, 95}, Qt::LeftButton);
-    Release(view, {95, 95});
+    Drag(view, {80, 80}, {95, 95});
     EXPECT_FALSE(doc->m_pImage->SelectionIsInside(85, 100 - 1 - 85));
     release = true;
     doc->m_hDetectThread.Join();
