@@ -74,22 +74,19 @@ TEST(ImageView, PointerReadoutShowsPictureCoordinatesAndPixel)
 TEST(ImageView, ZoomKeepsTheScrolledPartInView)
 {
     ImageDocWorld world;
-    CDemoDoc* doc = world.NewDocument(Gradient(100, 50));
+    // Wider than any main window at zoom 2, so the view scrolls.
+    CDemoDoc* doc = world.NewDocument(Gradient(1000, 50));
     CDemoView* view = world.View(doc);
-    // A main window too narrow for the picture at zoom 4.
-    world.Frame()->resize(300, 400);
-    Pump();
     doc->m_fZoom = 2;
     doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
     Pump();
-    view->GetParentFrame()->resize(120, 100);
-    Pump();
-    EXPECT_EQ(view->GetTotalSize(), CSize(200, 100));
-    view->ScrollToPosition(CPoint(50, 0));
-    ASSERT_EQ(view->GetScrollPosition().x, 50);
+    EXPECT_EQ(view->GetTotalSize(), CSize(2000, 100));
+    view->ScrollToPosition(CPoint(500, 0));
+    ASSERT_EQ(view->GetScrollPosition().x, 500);
     ASSERT_TRUE(world.Frame()->SendCommand(ID_ZOOM_IN));
+    Pump();
     EXPECT_EQ(doc->m_fZoom, 4);
-    EXPECT_EQ(view->GetScrollPosition().x, 100);
+    EXPECT_EQ(view->GetScrollPosition().x, 1000);
 }
 
 TEST(ImageView, RefreshFitsARestoredFrameToThePicture)
