@@ -284,6 +284,35 @@ TEST(ImageDocument, SaveAsProposesANameFromTheTitle)
     }
 }
 
+TEST(ImageDocument, TrueColourGifIsWrittenAfterAWarning)
+{
+    ImageDocWorld world;
+    CDemoDoc* doc = world.NewDocument(Gradient(20, 10));
+    world.dialogAnswer = world.Path("true.gif");
+    ASSERT_TRUE(doc->DoSave(CString(), true));
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_EQ(world.messages[0].rfind("The image will be saved as a true color GIF!", 0), 0u);
+    CFaceImage back(world.dialogAnswer.toUtf8().constData(), FORMAT_GIF);
+    EXPECT_TRUE(back.IsValid()) << back.GetLastError();
+}
+
+TEST(ImageDocument, NewEmptyDocumentHasNoPictureCommands)
+{
+    ImageDocWorld world;
+    CMainFrame* frame = world.Frame();
+    frame->m_wndStatusBar->SetPaneText(4, "untouched");
+    ASSERT_TRUE(frame->SendCommand(ID_FILE_NEW));
+    Pump();
+    auto* doc = dynamic_cast<CDemoDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->HasPicture());
+    for (unsigned id : {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_EDIT_UNDO, ID_EDIT_REDO})
+        EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
+    doc->UpdateStatusBar();
+    EXPECT_EQ(world.Pane(4), "untouched");
+    EXPECT_FALSE(doc->DoSave(CString(), true));
+}
+
 TEST(ImageDocument, FailedSaveKeepsTheOldFileByteForByte)
 {
     ImageDocWorld world;
