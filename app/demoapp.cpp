@@ -6,8 +6,8 @@
 #include "commandids.h"
 #include "commands.h"
 #include "doctemplate.h"
+#include "facedbtemplates.h"
 #include "document.h"
-#include "mainframe.h"
 #include "moduleregistry.h"
 #include "windowplacement.h"
 
@@ -50,6 +50,10 @@ bool CDemoApp::InitInstance()
     m_pImageTemplate = CreateImageTemplate();
     m_ownedTemplates.emplace_back(m_pImageTemplate);
     AddDocTemplate(m_pImageTemplate);
+    m_pFaceDBTemplate = CreateFaceDBTemplate();
+    m_ownedTemplates.emplace_back(m_pFaceDBTemplate);
+    m_pFaceBrowseTemplate = CreateFaceBrowseTemplate();
+    m_ownedTemplates.emplace_back(m_pFaceBrowseTemplate);
 
     auto* frame = new CMainFrame;
     if (!frame->Create()) {
