@@ -129,7 +129,10 @@ bool CFaceImage::Copy(const CFaceImage& src, bool copyPixels, bool copySelection
     m_bpp = src.m_bpp;
     m_effWidth = src.m_effWidth;
     if (copyPixels) m_bits = src.m_bits;
-    else m_bits.assign(src.m_bits.size(), 0);
+    else {
+        decltype(m_bits)().swap(m_bits);  // a fresh zeroed block
+        m_bits.resize(src.m_bits.size());
+    }
     m_palette = src.m_palette;
     if (copyAlpha) m_alpha = src.m_alpha;
     else m_alpha.clear();
@@ -181,7 +184,8 @@ bool CFaceImage::Create(int width, int height, int bpp, int imageType)
     }
     const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
     try {
-        m_bits.assign(rowBytes * static_cast<std::uint64_t>(height), 0);
+        decltype(m_bits)().swap(m_bits);  // a fresh zeroed block, not the old pixels
+        m_bits.resize(rowBytes * static_cast<std::uint64_t>(height));
         if (bpp <= 8) m_palette.assign(std::size_t(1) << bpp, RGBQUAD{});
         if (withAlpha) m_alpha.assign(static_cast<std::size_t>(width) * height, 255);
     } catch (const std::bad_alloc&) {

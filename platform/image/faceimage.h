@@ -16,7 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -26,10 +29,43 @@
 #include "imagefile.h"
 #include "imagetypes.h"
 
+// Pixel memory from calloc: large blocks come zeroed from the system without
+// being written, so a decoder's first write is the only touch of each page.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    // Value-initialisation leaves calloc's zeros alone.
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+
 class CFaceImage {
 public:
-    // Largest picture any operation or decoder makes: 2^28 pixels.
-    static constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 28;
+    // Largest picture any operation or decoder makes: 2^28 pixels (the fuzz
+    // build lowers it to keep each run short).
+#ifndef ORVANE_IMAGE_MAX_PIXELS_LOG2
+#define ORVANE_IMAGE_MAX_PIXELS_LOG2 28
+#endif
+    static constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << ORVANE_IMAGE_MAX_PIXELS_LOG2;
     static constexpr int kDefaultJpegQuality = 90;
 
     // --- construction -----------------------------------------------------
@@ -283,7 +319,7 @@ private:
     int m_height = 0;
     int m_bpp = 0;
     int m_effWidth = 0;
-    std::vector<std::uint8_t> m_bits;       // rows bottom first, m_effWidth bytes each
+    std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> m_bits;  // rows bottom first, m_effWidth bytes each
     std::vector<RGBQUAD> m_palette;         // 2^bpp entries below 24 bits
     std::vector<std::uint8_t> m_alpha;      // width*height, rows bottom first; empty = none
     std::vector<std::uint8_t> m_selection;  // width*height, rows bottom first; empty = none

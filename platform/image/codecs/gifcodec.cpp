@@ -141,19 +141,28 @@ private:
     bool m_simple = true;
 };
 
-// Reads the pixels of the current image, de-interlacing.
+// Reads the pixels of the current image, de-interlacing. The buffer grows
+// with the rows actually decoded, so a header that claims a huge image
+// costs nothing until its data is there.
 bool ReadRaster(GifFileType* gif, std::vector<GifByteType>& raster, int w, int h)
 {
-    raster.resize(static_cast<size_t>(w) * h);
+    raster.clear();
+    std::vector<GifByteType> line(static_cast<size_t>(w));
+    std::vector<int> order;
     if (gif->Image.Interlace) {
         static const int offset[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
-            for (int y = offset[pass]; y < h; y += step[pass])
-                if (DGifGetLine(gif, &raster[static_cast<size_t>(y) * w], w) == GIF_ERROR) return false;
-        return true;
+            for (int y = offset[pass]; y < h; y += step[pass]) order.push_back(y);
     }
-    for (int y = 0; y < h; ++y)
-        if (DGifGetLine(gif, &raster[static_cast<size_t>(y) * w], w) == GIF_ERROR) return false;
+    for (int i = 0; i < h; ++i) {
+        if (DGifGetLine(gif, line.data(), w) == GIF_ERROR) return false;
+        if (order.empty()) {
+            raster.insert(raster.end(), line.begin(), line.end());
+            continue;
+        }
+        if (raster.empty()) raster.resize(static_cast<size_t>(w) * h);
+        std::copy(line.begin(), line.end(), raster.begin() + static_cast<std::ptrdiff_t>(order[i]) * w);
+    }
     return true;
 }
 
@@ -251,13 +260,16 @@ bool DecodeGif(CImageFile& file, CFaceImage& image)
             return Fail(image, "picture too large");
         const Rect area{desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height};
         if (canvas.empty()) {
-            // A screen smaller than the first image (or of size 0) grows to hold it.
-            width = std::max(width, area.right);
-            height = std::max(height, area.bottom);
+            // A screen smaller than the first image (or of size 0) grows to its
+            // size; images are clipped to the screen.
+            width = std::max(width, desc.Width);
+            height = std::max(height, desc.Height);
             if (std::uint64_t(width) * std::uint64_t(height) > CFaceImage::kMaxPixels)
                 return Fail(image, "picture too large");
-            canvas.emplace_back(width, height, gif->SBackGroundColor);
         }
+        if (!ReadRaster(gif, raster, desc.Width, desc.Height))
+            return Fail(image, GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "truncated file");
+        if (canvas.empty()) canvas.emplace_back(width, height, gif->SBackGroundColor);
         if (newFrame && frame > 0) {
             canvas[0].Dispose(frameDisposal, frameArea, saved.empty() ? nullptr : &saved[0]);
             saved.clear();
@@ -272,8 +284,6 @@ bool DecodeGif(CImageFile& file, CFaceImage& image)
             frameArea = Rect{std::min(frameArea.left, area.left), std::min(frameArea.top, area.top),
                              std::max(frameArea.right, area.right), std::max(frameArea.bottom, area.bottom)};
         }
-        if (!ReadRaster(gif, raster, desc.Width, desc.Height))
-            return Fail(image, GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "truncated file");
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         canvas[0].Draw(raster, area, map, gcb.TransparentColor);
         drewTarget = frame == target;

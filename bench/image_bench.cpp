@@ -1,0 +1,235 @@
+// The imaging kit on a 12-megapixel picture: JPEG and PNG decode and encode
+// through the kit and through the bare codec libraries (the kit's own cost is
+// the difference), and Resample mode 2 to half size.
+//
+// The picture is a camera photo mirrored into tiles of 4000 x 3000 pixels.
+// Its files are left in $TMPDIR/orvane-bench (bench12mp.jpg, .png, .bmp) so
+// that bench/image_compare.sh can time djpeg, cjpeg and convert on them.
+#include <benchmark/benchmark.h>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "faceimage.h"
+
+namespace {
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+std::filesystem::path BenchDir()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "orvane-bench";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+const CFaceImage& Picture()
+{
+    static const CFaceImage picture = [] {
+        CFaceImage photo((std::string(ORVANE_SHARED_DATA) + "/photos/messi5.jpg").c_str(), FORMAT_JPG);
+        CFaceImage big;
+        if (!photo.IsValid() || !big.Create(kWidth, kHeight, 24)) std::abort();
+        const int w = photo.GetWidth(), h = photo.GetHeight();
+        for (int y = 0; y < kHeight; ++y) {
+            const int ty = (y / h) % 2 ? h - 1 - y % h : y % h;
+            for (int x = 0; x < kWidth; ++x) {
+                const int tx = (x / w) % 2 ? w - 1 - x % w : x % w;
+                big.SetPixelColor(x, y, photo.GetPixelColor(tx, ty, false));
+            }
+        }
+        big.SetJpegQuality(90);
+        const std::filesystem::path dir = BenchDir();
+        big.Save((dir / "bench12mp.jpg").c_str(), FORMAT_JPG);
+        big.Save((dir / "bench12mp.png").c_str(), FORMAT_PNG);
+        big.Save((dir / "bench12mp.bmp").c_str(), FORMAT_BMP);
+        return big;
+    }();
+    return picture;
+}
+
+std::vector<std::uint8_t> Encoded(int type)
+{
+    CFaceImage copy(Picture());
+    CImageMemFile file;
+    file.Open();
+    if (!copy.Encode(&file, type)) std::abort();
+    const std::uint8_t* data = file.GetBuffer(false);
+    return std::vector<std::uint8_t>(data, data + file.Size());
+}
+
+const std::vector<std::uint8_t>& JpegBytes()
+{
+    static const std::vector<std::uint8_t> bytes = Encoded(FORMAT_JPG);
+    return bytes;
+}
+
+const std::vector<std::uint8_t>& PngBytes()
+{
+    static const std::vector<std::uint8_t> bytes = Encoded(FORMAT_PNG);
+    return bytes;
+}
+
+void KitDecode(benchmark::State& state, const std::vector<std::uint8_t>& bytes, int type)
+{
+    for (auto _ : state) {
+        CFaceImage image;
+        if (!image.Decode(bytes.data(), bytes.size(), type)) state.SkipWithError(image.GetLastError());
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void KitEncode(benchmark::State& state, int type)
+{
+    CFaceImage picture(Picture());
+    for (auto _ : state) {
+        CImageMemFile file;
+        file.Open();
+        if (!picture.Encode(&file, type)) state.SkipWithError(picture.GetLastError());
+        benchmark::DoNotOptimize(file.Size());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_JpegDecodeKit(benchmark::State& state)
+{
+    KitDecode(state, JpegBytes(), FORMAT_JPG);
+}
+
+void BM_JpegEncodeKit(benchmark::State& state)
+{
+    KitEncode(state, FORMAT_JPG);
+}
+
+void BM_PngDecodeKit(benchmark::State& state)
+{
+    KitDecode(state, PngBytes(), FORMAT_PNG);
+}
+
+void BM_PngEncodeKit(benchmark::State& state)
+{
+    KitEncode(state, FORMAT_PNG);
+}
+
+// libjpeg-turbo alone: memory source, BGR rows into a new buffer (as any
+// decoder that hands out a picture needs one).
+void BM_JpegDecodeLibjpeg(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& bytes = JpegBytes();
+    for (auto _ : state) {
+        std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[static_cast<size_t>(kWidth) * 3 * kHeight]);
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, bytes.data(), bytes.size());
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = JCS_EXT_BGR;
+        jpeg_start_decompress(&cinfo);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = &pixels[static_cast<size_t>(cinfo.output_scanline) * kWidth * 3];
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_JpegEncodeLibjpeg(benchmark::State& state)
+{
+    const CFaceImage& picture = Picture();
+    for (auto _ : state) {
+        jpeg_compress_struct cinfo;
+        jpeg_error_mgr err;
+        unsigned char* out = nullptr;
+        unsigned long outSize = 0;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_compress(&cinfo);
+        jpeg_mem_dest(&cinfo, &out, &outSize);
+        cinfo.image_width = kWidth;
+        cinfo.image_height = kHeight;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_EXT_BGR;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, 90, TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW row = const_cast<JSAMPROW>(picture.GetBits(kHeight - 1 - static_cast<int>(cinfo.next_scanline)));
+            jpeg_write_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        benchmark::DoNotOptimize(outSize);
+        std::free(out);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// libpng alone: the simplified API from memory into a new BGR buffer.
+void BM_PngDecodeLibpng(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& bytes = PngBytes();
+    for (auto _ : state) {
+        std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[static_cast<size_t>(kWidth) * 3 * kHeight]);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+        image.format = PNG_FORMAT_BGR;
+        png_image_finish_read(&image, nullptr, pixels.get(), 0, nullptr);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_PngEncodeLibpng(benchmark::State& state)
+{
+    const CFaceImage& picture = Picture();
+    // Bottom-up rows: a negative stride from the last row.
+    const std::uint8_t* top = picture.GetBits(kHeight - 1);
+    for (auto _ : state) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = kWidth;
+        image.height = kHeight;
+        image.format = PNG_FORMAT_BGR;
+        png_alloc_size_t size = 0;
+        png_image_write_get_memory_size(image, size, 0, top, -picture.GetEffWidth(), nullptr);
+        std::vector<std::uint8_t> out(size);
+        png_image_write_to_memory(&image, out.data(), &size, 0, top, -picture.GetEffWidth(), nullptr);
+        benchmark::DoNotOptimize(size);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_ResampleHalfBspline(benchmark::State& state)
+{
+    CFaceImage picture(Picture());
+    for (auto _ : state) {
+        CFaceImage half;
+        picture.Resample(kWidth / 2, kHeight / 2, 2, &half);
+        benchmark::DoNotOptimize(half.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+}  // namespace
+
+BENCHMARK(BM_JpegDecodeKit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegDecodeLibjpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegEncodeKit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegEncodeLibjpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecodeKit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecodeLibpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncodeKit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncodeLibpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResampleHalfBspline)->Unit(benchmark::kMillisecond);

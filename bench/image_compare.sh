@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Times Debian's djpeg/cjpeg (libjpeg-turbo-progs) and ImageMagick's convert on
+# the 12-megapixel files that image_bench leaves in $TMPDIR/orvane-bench, for
+# comparison with the kit's figures. Prints the best of N runs in ms.
+# Usage: bench/image_compare.sh [runs, default 5]   (run image_bench first)
+set -euo pipefail
+runs=${1:-5}
+dir="${TMPDIR:-/tmp}/orvane-bench"
+[ -f "$dir/bench12mp.bmp" ] || { echo "run build/test/bench/image_bench first" >&2; exit 1; }
+
+best() {
+  local best=""
+  for _ in $(seq "$runs"); do
+    local start end ms
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
+}
+
+bmp_read=$(best convert "$dir/bench12mp.bmp" null:)
+printf '%-44s %6s ms\n' \
+  "djpeg decode (to /dev/null)" "$(best djpeg -outfile /dev/null "$dir/bench12mp.jpg")" \
+  "cjpeg -quality 90 encode (from BMP)" "$(best cjpeg -quality 90 -outfile /dev/null "$dir/bench12mp.bmp")" \
+  "convert JPEG decode (null:)" "$(best convert "$dir/bench12mp.jpg" null:)" \
+  "convert PNG decode (null:)" "$(best convert "$dir/bench12mp.png" null:)" \
+  "convert BMP read alone" "$bmp_read" \
+  "convert BMP -> JPEG q90 (includes BMP read)" "$(best convert "$dir/bench12mp.bmp" -quality 90 jpg:/dev/null)" \
+  "convert BMP -> PNG (includes BMP read)" "$(best convert "$dir/bench12mp.bmp" png:/dev/null)" \
+  "convert -resize 50% (includes BMP read)" "$(best convert "$dir/bench12mp.bmp" -resize 50% null:)" \
+  "convert -resize 50%, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" -resize 50% null:)"
