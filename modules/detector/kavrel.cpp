@@ -1,0 +1,60 @@
+#include "kavrel.h"
+
+#include "svmfacedetector.h"
+#include "uimessage.h"
+
+#include <utility>
+
+namespace {
+CKavrel theDetector;
+}
+
+CKavrel::CKavrel() : m_detector(std::make_unique<CSvmFaceDetector>())
+{
+    m_detector->SetMessageSink(ShowModuleMessage);
+}
+
+CKavrel::~CKavrel() = default;
+
+void CKavrel::SetDetectPic(CFaceImage image)
+{
+    if (m_detectKind == 0) m_detector->SetImage(std::move(image));
+}
+
+void CKavrel::DetectFace()
+{
+    if (m_detectKind == 0) m_detector->Detect();
+}
+
+void CKavrel::GetFaceRects(std::vector<CRect>& faces)
+{
+    if (m_detectKind == 0) faces = m_detector->Faces();
+}
+
+void CKavrel::ParaSet()
+{
+    if (m_detectKind == 0) m_detector->ParaSet();
+}
+
+void CKavrel::SetReload() { m_detector->SetReload(); }
+
+extern "C" {
+
+void Detector_Version(CString* info)
+{
+    info[0] = "Orvane team";
+    info[1] = "SVM人脸检测";
+    info[2] = "vek_facedector.so";
+    info[3] = "2.0.051208";
+    info[4] = "https://orvane.example.org";
+}
+
+void Detector_Init() { theDetector.SetFaceDetectKind(0); }
+
+void Detector_Detect(CFaceImage image) { theDetector.SetDetectPic(std::move(image)); theDetector.DetectFace(); }
+
+void Detector_GetFace(std::vector<CRect>& faces) { theDetector.GetFaceRects(faces); }
+
+void Detector_ParaSet() { theDetector.ParaSet(); }
+
+}  // extern "C"

@@ -1,0 +1,33 @@
+// Kavrel, the detection module: the module-wide detector object behind the
+// exported detection interface.
+#pragma once
+
+#include "faceimage.h"
+#include "geometry.h"
+#include "moduleinterface.h"
+
+#include <memory>
+#include <vector>
+
+class CSvmFaceDetector;
+
+class MODULE_EXPORT CKavrel {
+public:
+    CKavrel();
+    virtual ~CKavrel();
+    CKavrel(const CKavrel&) = delete;
+    CKavrel& operator=(const CKavrel&) = delete;
+
+    // 0 selects the support-vector detector, the only kind there is; with any
+    // other kind the methods below do nothing.
+    void SetFaceDetectKind(int kind) { m_detectKind = kind; }
+    void SetDetectPic(CFaceImage image);
+    void DetectFace();
+    void GetFaceRects(std::vector<CRect>& faces);
+    void ParaSet();
+    void SetReload();
+
+private:
+    std::unique_ptr<CSvmFaceDetector> m_detector;
+    int m_detectKind = 0;
+};

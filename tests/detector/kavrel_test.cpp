@@ -1,0 +1,157 @@
+// The detection module through its exported interface, loaded as the host
+// loads it, with the default models staged in the program directory.
+#include "appdir.h"
+#include "faceimage.h"
+#include "moduleinterface.h"
+#include "moduleloader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+class KavrelModule : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The module finds its models under data/ of the program directory.
+        SetAppDir(ORVANE_PROGRAM_DIR);
+        ASSERT_TRUE(lib.Load(ORVANE_PROGRAM_DIR, "vek_facedector.so")) << lib.GetLastError().GetString();
+        version = lib.Function<PFN_Detector_Version>("Detector_Version");
+        init = lib.Function<PFN_Detector_Init>("Detector_Init");
+        detect = lib.Function<PFN_Detector_Detect>("Detector_Detect");
+        getFace = lib.Function<PFN_Detector_GetFace>("Detector_GetFace");
+        ASSERT_TRUE(version && init && detect && getFace && lib.Symbol("Detector_ParaSet"));
+        init();
+    }
+    static void TearDownTestSuite() { lib.Unload(); }
+
+    static std::vector<CRect> Detect(const CFaceImage& picture)
+    {
+        detect(picture);
+        std::vector<CRect> faces;
+        getFace(faces);
+        return faces;
+    }
+
+    static CModuleLibrary lib;
+    static PFN_Detector_Version version;
+    static PFN_Detector_Init init;
+    static PFN_Detector_Detect detect;
+    static PFN_Detector_GetFace getFace;
+};
+
+CModuleLibrary KavrelModule::lib;
+PFN_Detector_Version KavrelModule::version;
+PFN_Detector_Init KavrelModule::init;
+PFN_Detector_Detect KavrelModule::detect;
+PFN_Detector_GetFace KavrelModule::getFace;
+
+double IoU(const CRect& a, const CRect& b)
+{
+    CRect i;
+    if (!i.IntersectRect(a, b)) return 0;
+    const double inter = double(i.Width()) * i.Height();
+    return inter / (double(a.Width()) * a.Height() + double(b.Width()) * b.Height() - inter);
+}
+
+// What the committed models reach, less a margin.
+constexpr int kMinFound = 3;
+constexpr double kMaxFalsePerPicture = 0.8;
+
+std::string Photo(const char* name) { return std::string(ORVANE_SHARED_DATA) + "/photos/" + name; }
+
+}  // namespace
+
+TEST_F(KavrelModule, VersionNamesTheModuleFile)
+{
+    ModuleInfo info;
+    version(&info.author);
+    EXPECT_EQ(info.moduleName, "SVM人脸检测");
+    EXPECT_EQ(info.dllName, "vek_facedector.so");
+    EXPECT_TRUE(IsValidModuleName(info.dllName));
+    EXPECT_EQ(info.version, "2.0.051208");
+    EXPECT_FALSE(info.author.IsEmpty());
+    EXPECT_FALSE(info.contact.IsEmpty());
+}
+
+TEST_F(KavrelModule, GetFaceReplacesTheCallersListEachTime)
+{
+    CFaceImage picture;
+    picture.Create(64, 48, 24);
+    std::vector<CRect> faces{{1, 2, 3, 4}};
+    Detect(picture);
+    getFace(faces);
+    EXPECT_TRUE(faces.empty());
+
+    CFaceImage band;
+    ASSERT_TRUE(band.Load(Photo("megadeth.png").c_str()));
+    const std::vector<CRect> first = Detect(band);
+    std::vector<CRect> again;
+    getFace(again);
+    EXPECT_EQ(first, again);
+}
+
+TEST_F(KavrelModule, CallersPictureIsNotChangedAndPalettePicturesBehaveLikeTheir24BitCopy)
+{
+    CFaceImage band;
+    ASSERT_TRUE(band.Load(Photo("megadeth.png").c_str()));
+    ASSERT_TRUE(band.DecreaseBpp(8, false));
+    const CFaceImage before(band);
+    const std::vector<CRect> fromPalette = Detect(band);
+    EXPECT_EQ(band.GetBpp(), 8);
+    EXPECT_EQ(band.GetPixelColor(100, 100), before.GetPixelColor(100, 100));
+
+    CFaceImage trueColour(band);
+    ASSERT_TRUE(trueColour.IncreaseBpp(24));
+    EXPECT_EQ(Detect(trueColour), fromPalette);
+}
+
+// Recall and false detections of the default models on the annotated photos
+// (a face counts as found at IoU >= 0.4, each detection used once). The
+// figures are printed; the floor only guards against a broken pipeline.
+TEST_F(KavrelModule, DefaultModelsOnTheAnnotatedPhotos)
+{
+    std::map<std::string, std::vector<CRect>> truth;
+    std::ifstream in(Photo("ground_truth.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string name;
+        CRect r;
+        if (words >> name >> r.left >> r.top >> r.right >> r.bottom) truth[name].push_back(r);
+    }
+    ASSERT_EQ(truth.size(), 30u);
+    int faces = 0, found = 0, falseDetections = 0;
+    for (const auto& [name, boxes] : truth) {
+        CFaceImage picture;
+        ASSERT_TRUE(picture.Load(Photo(name.c_str()).c_str())) << name;
+        std::vector<CRect> detected = Detect(picture);
+        std::vector<bool> used(detected.size(), false);
+        for (const CRect& box : boxes) {
+            int best = -1;
+            double bestIoU = 0.4;
+            for (size_t d = 0; d < detected.size(); ++d) {
+                if (!used[d] && IoU(box, detected[d]) >= bestIoU) {
+                    bestIoU = IoU(box, detected[d]);
+                    best = static_cast<int>(d);
+                }
+            }
+            if (best >= 0) used[best] = true;
+            found += best >= 0;
+        }
+        faces += static_cast<int>(boxes.size());
+        falseDetections += static_cast<int>(std::count(used.begin(), used.end(), false));
+    }
+    const double recall = double(found) / faces, falsePerPicture = double(falseDetections) / truth.size();
+    std::printf("recall %.3f (%d of %d), %.2f false detections per picture\n", recall, found, faces, falsePerPicture);
+    RecordProperty("recall", std::to_string(recall));
+    RecordProperty("false_per_picture", std::to_string(falsePerPicture));
+    EXPECT_GE(found, kMinFound);
+    EXPECT_LE(falsePerPicture, kMaxFalsePerPicture);
+}
