@@ -2,6 +2,7 @@
 
 #include "aboutdlg.h"
 #include "mainframe.h"
+#include "recogtemplate.h"
 #include "appdir.h"
 #include "commandids.h"
 #include "commands.h"
@@ -75,6 +76,11 @@ bool CDemoApp::InitInstance()
 
     if (!m_lpCmdLine.IsEmpty())
         OpenDocumentFile(m_lpCmdLine);
+
+    frame->m_recognizerModules = ReadModuleMenu(ModuleKind::Recognizer);
+    m_pRecogTemplate = CreateRecogTemplate();
+    m_ownedTemplates.emplace_back(m_pRecogTemplate);
+    m_pRecogTemplate->m_hMenuShared = frame->BuildRecognitionDocMenu();
     return true;
 }
 

@@ -32,6 +32,9 @@ public:
     // Menu 129 of the image documents; the module popup is appended to its
     // "人脸检测" popup (position 6) from the detector list.
     QMenu* BuildImageDocMenu();
+    // Menu 171 of the recognition window: the popup "识别算法选择" of its
+    // "人脸识别" popup (position 3) from the recognizer list.
+    QMenu* BuildRecognitionDocMenu();
 
     // Any thread: a worker's call is posted to the UI thread.
     void ShowBusyIndicator(unsigned id);

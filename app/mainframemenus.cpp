@@ -4,6 +4,7 @@
 
 #include "commandids.h"
 #include "menubuild.h"
+#include "recogids.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,6 +173,39 @@ QMenu* CMainFrame::BuildImageDocMenu()
     Item(window, ID_WINDOW_CASCADE);
     Item(window, ID_WINDOW_TILE_HORZ);
     Item(window, ID_WINDOW_CLOSE_ALL);
+
+    AddHelpPopup(menu);
+    m_menus.push_back(menu);
+    return menu;
+}
+
+QMenu* CMainFrame::BuildRecognitionDocMenu()
+{
+    QMenu* menu = NewMenu();
+    QMenu* file = Popup(menu, "文件(&F)");
+    Item(file, ID_RECOG_OPEN_TEST);
+    Item(file, ID_FILE_CLOSE);
+    Separator(file);
+    Item(file, ID_APP_EXIT);
+
+    AddViewPopup(menu);
+
+    QMenu* db = Popup(menu, "人脸数据库");
+    Item(db, ID_FACEDB_MANAGE);
+    Item(db, ID_FACEDB_BROWSE);
+
+    // Position 3: the recognition popup with the module list's choices.
+    QMenu* recognize = Popup(menu, "人脸识别");
+    for (unsigned id : {ID_RECOG_TRAIN, ID_RECOG_RECOGNIZE, ID_RECOG_PARASET})
+        Item(recognize, id);
+    QMenu* choice = Popup(recognize, "识别算法选择");
+    for (const ModuleMenuEntry& e : m_recognizerModules)
+        Item(choice, e.commandId, QString::fromUtf8(e.moduleName.GetString()));
+    Item(recognize, ID_REGISTER_RECOGNIZER);
+
+    QMenu* window = Popup(menu, "窗口(&W)");
+    Item(window, ID_WINDOW_CASCADE);
+    Item(window, ID_WINDOW_TILE_HORZ);
 
     AddHelpPopup(menu);
     m_menus.push_back(menu);

@@ -14,3 +14,12 @@ target_sources(orvane_recoghost PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/recogresults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recogsampleload.cpp)
 target_link_libraries(orvane_recoghost PUBLIC orvane_facedb)
+
+# The recognition window, in the program's library.
+target_sources(orvane_app PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/facerecogdoc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/facerecognitionframe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/facerecognitionview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/facerecogresultview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recogtemplate.cpp)
+target_link_libraries(orvane_app PUBLIC orvane_recoghost)

@@ -36,9 +36,9 @@ TEST(MainFrame, FaceWindowCommandsFollowTheirTemplatesAndOpenState)
     ProgramDir dir;
     ProgramRun run;
     CMainFrame* frame = run.Frame();
-    // The face database windows are built in; the recognition window is not yet.
-    for (unsigned id : {ID_FACEDB_MANAGE, ID_FACEDB_BROWSE}) EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
-    EXPECT_FALSE(frame->IsCommandEnabled(ID_FACE_RECOGNIZE));
+    // The face database and recognition windows are built in.
+    for (unsigned id : {ID_FACEDB_MANAGE, ID_FACEDB_BROWSE, ID_FACE_RECOGNIZE})
+        EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
 
     std::unique_ptr<CDocTemplate> db(FaceTemplate()), browse(FaceTemplate());
     run.app->m_pFaceDBTemplate = db.get();

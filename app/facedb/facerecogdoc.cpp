@@ -1,0 +1,215 @@
+#include "facerecogdoc.h"
+
+#include "commandids.h"
+#include "faceimage.h"
+#include "facesample.h"
+#include "mainframe.h"
+#include "moduleinstallcommand.h"
+#include "msgbox.h"
+#include "recogids.h"
+#include "recogsampleload.h"
+#include "statusbar.h"
+
+#include <QFileDialog>
+
+std::function<bool(CString& path)> CFaceRecogDoc::s_promptProbeFile = [](CString& path) {
+    const QString file = QFileDialog::getOpenFileName(nullptr, QString(), QString(),
+                                                      "图像文件(.jpg;;.bmp;.pcx;.tif) (*.jpg *.bmp *.pcx *.tif)");
+    if (file.isEmpty()) return false;
+    path = CString(file.toStdString());
+    return true;
+};
+
+CFaceRecogDoc::CFaceRecogDoc()
+{
+    // Workers reach the busy bar through the main frame, which posts itself.
+    m_host.m_showBusy = [](int id) {
+        if (CMainFrame* frame = AfxGetMainFrame()) frame->ShowBusyIndicator(id);
+    };
+    m_host.m_hideBusy = [](int id) {
+        if (CMainFrame* frame = AfxGetMainFrame()) frame->HideBusyIndicator(id);
+    };
+    m_host.m_onDone = [this](RecogWork work) { OnWorkDone(work); };
+    RegisterCommands();
+    LoadRecognizer(0);
+}
+
+CFaceRecogDoc::~CFaceRecogDoc()
+{
+    if (CMainFrame* frame = AfxGetMainFrame()) {
+        if (frame->m_pRecogDoc == this) {
+            frame->m_pRecogDoc = nullptr;
+            frame->m_bRecognitionOpen = false;
+        }
+        // The next recognition window reads the samples afresh.
+        frame->m_bFaceDBChanged = true;
+    }
+}
+
+void CFaceRecogDoc::RegisterCommands()
+{
+    OnCommand(ID_RECOG_TRAIN, [this] { OnTrain(); }, [this](CCmdUI& ui) { ui.Enable(m_host.CanTrain()); });
+    OnCommand(ID_RECOG_RECOGNIZE, [this] { OnRecognize(); }, [this](CCmdUI& ui) { ui.Enable(CanRecognize()); });
+    OnCommand(ID_RECOG_PARASET, [this] { OnParaSet(); }, [this](CCmdUI& ui) { ui.Enable(m_host.CanParaSet()); });
+    OnCommand(ID_RECOG_OPEN_TEST, [this] { OnOpenTestImage(); });
+    // Installing may unload the module, which a running worker still uses.
+    OnCommand(ID_REGISTER_RECOGNIZER, [this] { OnRegisterRecognizer(); },
+              [this](CCmdUI& ui) { ui.Enable(!m_host.IsBusy()); });
+    OnCommandRange(ID_RECOGNIZER_FIRST, ID_RECOGNIZER_LAST, [this](unsigned id) { OnChooseRecognizer(id); },
+                   [this](CCmdUI& ui) {
+                       const int index = static_cast<int>(ui.m_nID - ID_RECOGNIZER_FIRST);
+                       CMainFrame* frame = AfxGetMainFrame();
+                       const bool listed = frame && index < static_cast<int>(frame->m_recognizerModules.size());
+                       ui.Enable(listed && m_host.CanChangeModule());
+                       ui.SetCheck(index == m_nRecognizer ? 1 : 0);
+                   });
+}
+
+void CFaceRecogDoc::LoadRecognizer(int index)
+{
+    m_host.UnloadModule();
+    CMainFrame* frame = AfxGetMainFrame();
+    if (!frame || index < 0 || index >= static_cast<int>(frame->m_recognizerModules.size())) {
+        StateChanged();
+        return;
+    }
+    switch (m_host.LoadModule(frame->m_recognizerModules[static_cast<size_t>(index)].dllName)) {
+    case ModuleLoadStatus::LoadFailed: AfxMessageBox("打开链接库失败"); break;
+    case ModuleLoadStatus::MissingExport: AfxMessageBox("调用函数失败"); break;
+    case ModuleLoadStatus::Loaded:
+        if (frame->m_bFaceDBChanged) {
+            CRecogSamples samples;
+            CString error;
+            if (LoadRecogSamples(samples, error)) {
+                m_host.SetSamples(std::move(samples));
+                frame->m_bFaceDBChanged = false;
+            } else {
+                AfxMessageBox(error);
+            }
+        }
+        m_host.HandSamples();
+        break;
+    }
+    StateChanged();
+}
+
+void CFaceRecogDoc::OnChooseRecognizer(unsigned id)
+{
+    const int index = static_cast<int>(id - ID_RECOGNIZER_FIRST);
+    CMainFrame* frame = AfxGetMainFrame();
+    if (!frame || index >= static_cast<int>(frame->m_recognizerModules.size()) || !m_host.CanChangeModule()) return;
+    // After an installation unloaded the module, its own entry loads it again.
+    if (index != m_nRecognizer || !m_host.IsModuleLoaded()) LoadRecognizer(index);
+    m_nRecognizer = index;
+}
+
+void CFaceRecogDoc::OnTrain()
+{
+    if (m_host.Train()) StateChanged();
+}
+
+void CFaceRecogDoc::OnRecognize()
+{
+    if (!CanRecognize()) return;
+    // The worker gets the probe's grey values, never the picture itself, so a
+    // new probe may come in while it runs.
+    CByteArray grey;
+    CString error;
+    if (!MakeFaceSample(*m_pTestFace, grey, error)) {
+        AfxMessageBox(error);
+        return;
+    }
+    m_pendingResults.clear();
+    const bool started = m_host.Recognize(std::vector<int>(grey.begin(), grey.end()),
+                                          [this](const std::vector<foundFace>& results) {
+                                              m_pendingResults = BuildResultEntries(results, m_host.GetSamples());
+                                          });
+    if (started) StateChanged();
+}
+
+void CFaceRecogDoc::OnParaSet()
+{
+    m_host.ParaSet();
+    StateChanged();
+}
+
+void CFaceRecogDoc::OnOpenTestImage()
+{
+    CString path;
+    if (s_promptProbeFile && s_promptProbeFile(path)) OpenTestImage(path);
+}
+
+bool CFaceRecogDoc::OpenTestImage(const CString& path)
+{
+    CFaceImage picture;
+    if (!picture.Load(path)) {
+        AfxMessageBox(CString("无法打开图像文件: ") + picture.GetLastError());
+        return false;
+    }
+    SetProbe(std::move(picture));
+    return true;
+}
+
+void CFaceRecogDoc::SetTestFace(const CFaceImage* face)
+{
+    if (face && face->IsValid()) SetProbe(*face);
+}
+
+void CFaceRecogDoc::SetProbe(CFaceImage probe)
+{
+    if (!probe.Resample(kFaceWidth, kFaceHeight, 1)) {
+        AfxMessageBox(CString("无法打开图像文件: ") + probe.GetLastError());
+        return;
+    }
+    m_pTestFace = std::make_unique<CFaceImage>(std::move(probe));
+    UpdateAllViews(nullptr, HINT_RECOG_PROBE);
+    StateChanged();
+}
+
+void CFaceRecogDoc::OnRegisterRecognizer()
+{
+    if (m_host.IsBusy()) return;
+    RunModuleInstall(ModuleKind::Recognizer, [this] {
+        m_host.UnloadModule();
+        StateChanged();
+    });
+}
+
+void CFaceRecogDoc::OnWorkDone(RecogWork work)
+{
+    if (work == RecogWork::Recognize) {
+        m_results = std::move(m_pendingResults);
+        m_pendingResults.clear();
+        UpdateAllViews(nullptr, HINT_RECOG_RESULTS);
+    }
+    UpdateAllViews(nullptr, WM_RECOGNITION_DONE);
+    StateChanged();
+    if (m_bClosePending) {
+        // Not from inside the host's completion: closing destroys the host.
+        QMetaObject::invokeMethod(this, [this] { OnCloseDocument(); }, Qt::QueuedConnection);
+    }
+}
+
+void CFaceRecogDoc::ShowElapsedTime()
+{
+    CMainFrame* frame = AfxGetMainFrame();
+    if (!frame || !frame->m_wndStatusBar) return;
+    CString text;
+    text.Format("花费时间(s): %.3f", m_host.GetElapsed());
+    frame->m_wndStatusBar->SetPaneText(2, text);
+}
+
+bool CFaceRecogDoc::CanCloseFrame(CMDIChildWnd* frame)
+{
+    if (m_host.IsBusy()) {
+        m_bClosePending = true;
+        return false;
+    }
+    return CDocument::CanCloseFrame(frame);
+}
+
+void CFaceRecogDoc::StateChanged()
+{
+    UpdateAllViews(nullptr, HINT_RECOG_STATE);
+    if (CMainFrame* frame = AfxGetMainFrame()) frame->RequestUpdateUI();
+}

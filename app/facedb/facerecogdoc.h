@@ -1,0 +1,65 @@
+// CFaceRecogDoc: the document of the single recognition window. It loads the
+// chosen recognition module, hands it the stored samples, holds the probe and
+// runs training and recognition on the host's workers.
+#pragma once
+
+#include "document.h"
+#include "recognizerhost.h"
+#include "recogresults.h"
+
+#include <functional>
+#include <memory>
+
+class CFaceImage;
+
+class CFaceRecogDoc : public CDocument {
+    Q_OBJECT
+public:
+    CFaceRecogDoc();
+    ~CFaceRecogDoc() override;
+
+    // Unloads the current module and loads entry index of the main frame's
+    // recognizer list; reads the samples first when the face database changed.
+    void LoadRecognizer(int index);
+
+    // A face from an image document; the caller keeps its picture.
+    void SetTestFace(const CFaceImage* face);
+    // Loads a probe file; an unreadable file keeps the previous probe.
+    bool OpenTestImage(const CString& path);
+    bool HasTestFace() const { return m_pTestFace != nullptr; }
+    const CFaceImage* GetTestFace() const { return m_pTestFace.get(); }
+
+    // The last recognition's results, nearest first (UI thread).
+    const std::vector<RecogResultEntry>& GetResults() const { return m_results; }
+    // "花费时间(s): ..." in pane 2 of the main frame's status bar.
+    void ShowElapsedTime();
+
+    bool CanRecognize() const { return m_host.CanRecognize(HasTestFace()); }
+    bool IsWorkerRunning() const { return m_host.IsBusy(); }
+    CRecognizerHost& GetHost() { return m_host; }
+
+    bool CanCloseFrame(CMDIChildWnd* frame) override;
+
+    int m_nRecognizer = 0;
+
+    // Asks for a probe file; tests answer in place of the dialog.
+    static std::function<bool(CString& path)> s_promptProbeFile;
+
+private:
+    void RegisterCommands();
+    void OnChooseRecognizer(unsigned id);
+    void OnTrain();
+    void OnRecognize();
+    void OnParaSet();
+    void OnOpenTestImage();
+    void OnRegisterRecognizer();
+    void OnWorkDone(RecogWork work);
+    void SetProbe(CFaceImage probe);
+    void StateChanged();
+
+    CRecognizerHost m_host;
+    std::unique_ptr<CFaceImage> m_pTestFace;
+    std::vector<RecogResultEntry> m_results;
+    std::vector<RecogResultEntry> m_pendingResults;  // written by the recognition worker
+    bool m_bClosePending = false;
+};

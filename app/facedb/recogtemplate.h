@@ -1,0 +1,7 @@
+// The recognition window's document template (171): CFaceRecogDoc in
+// CFaceRecognitionFrame, whose panes the frame builds itself.
+#pragma once
+
+class CDocTemplate;
+
+CDocTemplate* CreateRecogTemplate();
