@@ -56,6 +56,8 @@ CString LowerExtension(const CString& path)
 CDemoDoc::CDemoDoc()
 {
     RegisterCommands();
+    RegisterDetectorCommands();
+    LoadDetector(0);
 }
 
 CDemoDoc::~CDemoDoc()

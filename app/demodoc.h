@@ -14,6 +14,8 @@
 #include "document.h"
 #include "faceimage.h"
 #include "geometry.h"
+#include "moduleinterface.h"
+#include "moduleloader.h"
 #include "undoring.h"
 #include "workerthread.h"
 
@@ -101,6 +103,24 @@ public:
     void OnZoomOut();
     void OnZoomNormal();
 
+    // --- detection module (detectorhost.cpp) ------------------------------------
+    // Unloads the current module and loads entry index of the main frame's list.
+    void LoadDetector(int index);
+    void OnDetectFace();
+    void OnParaSet();
+    void OnRegisterDetector();
+    static int CompareVersion(CString a, CString b);
+    static bool IsDigits(CString s);
+
+    CModuleLibrary m_hDetector;
+    PFN_Detector_Init m_pfnDetectorInit = nullptr;
+    PFN_Detector_Version m_pfnDetectorVersion = nullptr;
+    PFN_Detector_Detect m_pfnDetectorDetect = nullptr;
+    PFN_Detector_GetFace m_pfnDetectorGetFace = nullptr;
+    PFN_Detector_ParaSet m_pfnDetectorParaSet = nullptr;
+    bool m_bDetectorInitDone = false;
+    int m_nDetector = 0;
+
     std::unique_ptr<CFaceImage> m_pImage;
     CWorkerThread m_hProcessThread;
     CWorkerThread m_hProgressThread;
@@ -126,6 +146,13 @@ public:
 
 private:
     void RegisterCommands();
+    void RegisterDetectorCommands();
+    int DetectorIndexOf(unsigned id) const;
+    void OnChooseDetector(unsigned id);
+    bool IsDetectorFree() const;
+    void UnloadDetector();
+    void DetectThreadProc(std::vector<CRect>& faces, bool callInit);
+    void OnDetectionDone(std::vector<CRect>& faces, const CString& module);
     void OnUpdateUndo(CCmdUI& cmdUI) const;
     void OnWorkerEnded();
     void OpenFurtherFrames(const CString& path, int type, int count);
