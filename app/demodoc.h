@@ -112,6 +112,10 @@ public:
     static int CompareVersion(CString a, CString b);
     static bool IsDigits(CString s);
 
+    // --- the selected face to the face windows (facehandover.cpp) -----------------
+    void OnAddToFaceDatabase();
+    void OnRecognizeFace();
+
     CModuleLibrary m_hDetector;
     PFN_Detector_Init m_pfnDetectorInit = nullptr;
     PFN_Detector_Version m_pfnDetectorVersion = nullptr;
@@ -153,6 +157,9 @@ private:
     void UnloadDetector();
     void DetectThreadProc(std::vector<CRect>& faces, bool callInit);
     void OnDetectionDone(std::vector<CRect>& faces, const CString& module);
+    void RegisterFaceCommands();
+    bool CanHandOverFace() const;
+    bool CropSelectedFace(CFaceImage& face);
     void OnUpdateUndo(CCmdUI& cmdUI) const;
     void OnWorkerEnded();
     void OpenFurtherFrames(const CString& path, int type, int count);

@@ -53,6 +53,7 @@ void CDemoDoc::RegisterDetectorCommands()
                        ui.Enable(!m_hDetectThread);
                        ui.SetCheck(DetectorIndexOf(ui.m_nID) == m_nDetector && m_nDetector >= 0);
                    });
+    RegisterFaceCommands();
 }
 
 int CDemoDoc::DetectorIndexOf(unsigned id) const
