@@ -3,7 +3,6 @@
 // closed and are reused when they are open.
 #include "detectionworld.h"
 
-#include "facedbdoc.h"
 #include "facedbframe.h"
 #include "facedbids.h"
 #include "facedbpicview.h"
@@ -71,6 +70,18 @@ public:
         const bool sent = Frame()->SendCommand(id);
         Pump();
         return sent;
+    }
+    // Sends a face command, after which exactly one window of that kind is
+    // open, and it is the active one.
+    template <typename Window>
+    Window* HandOver(unsigned id)
+    {
+        EXPECT_TRUE(Send(id));
+        const auto windows = FramesOf<Window>(Frame());
+        EXPECT_EQ(windows.size(), 1u);
+        Window* window = windows.empty() ? nullptr : windows[0];
+        EXPECT_EQ(Active(), window);
+        return window;
     }
     CMDIChildWnd* Active() const { return Frame()->MDIGetActive(); }
 };
@@ -145,14 +156,11 @@ TEST(FaceHandOver, AddToFaceDatabaseOpensTheWindowOnceAndStartsAPersonWithTheCro
     EXPECT_TRUE(FramesOf<CFaceDBFrame>(frame).empty());
 
     world.Point(doc, kFaceA);
-    ASSERT_TRUE(world.Send(ID_ADD_TO_FACEDB));
+    CFaceDBFrame* window = world.HandOver<CFaceDBFrame>(ID_ADD_TO_FACEDB);
+    ASSERT_NE(window, nullptr);
     ASSERT_TRUE(frame->m_bFaceDBOpen);
-    auto* database = dynamic_cast<CFaceDBDoc*>(frame->m_pFaceDBDoc);
-    ASSERT_NE(database, nullptr);
-    auto windows = FramesOf<CFaceDBFrame>(frame);
-    ASSERT_EQ(windows.size(), 1u);
-    CFaceDBFrame* window = windows[0];
-    EXPECT_EQ(world.Active(), window);
+    CDocument* database = frame->m_pFaceDBDoc;
+    EXPECT_EQ(window->GetActiveDocument(), database);
     EXPECT_EQ(window->m_pFormView->m_nMode, FACEDB_ADD);
     ASSERT_EQ(window->m_pPicView->m_nCount, 1);
     EXPECT_TRUE(IsCropOf(window->m_pPicView->m_pictures[0].get(), *doc->m_pImage, kFaceA));
@@ -160,11 +168,9 @@ TEST(FaceHandOver, AddToFaceDatabaseOpensTheWindowOnceAndStartsAPersonWithTheCro
     // Open, even minimised: the same window comes back with the next face only.
     window->showMinimized();
     world.Point(doc, kFaceB);
-    ASSERT_TRUE(world.Send(ID_ADD_TO_FACEDB));
+    EXPECT_EQ(world.HandOver<CFaceDBFrame>(ID_ADD_TO_FACEDB), window);
     EXPECT_EQ(frame->m_pFaceDBDoc, database);
-    EXPECT_EQ(FramesOf<CFaceDBFrame>(frame).size(), 1u);
     EXPECT_FALSE(window->isMinimized());
-    EXPECT_EQ(world.Active(), window);
     ASSERT_EQ(window->m_pPicView->m_nCount, 1);
     EXPECT_TRUE(IsCropOf(window->m_pPicView->m_pictures[0].get(), *doc->m_pImage, kFaceB));
     EXPECT_TRUE(world.messages.empty());
@@ -177,29 +183,24 @@ TEST(FaceHandOver, RecognizeFaceOpensTheWindowOnceAndReplacesTheProbe)
     CMainFrame* frame = world.Frame();
 
     world.Point(doc, kFaceB);
-    ASSERT_TRUE(world.Send(ID_RECOGNIZE_FACE));
-    ASSERT_TRUE(frame->m_bRecognitionOpen);
+    auto* window = world.HandOver<CFaceRecognitionFrame>(ID_RECOGNIZE_FACE);
+    ASSERT_NE(window, nullptr);
     auto* recognition = dynamic_cast<CFaceRecogDoc*>(frame->m_pRecogDoc);
     ASSERT_NE(recognition, nullptr);
-    auto windows = FramesOf<CFaceRecognitionFrame>(frame);
-    ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(world.Active(), windows[0]);
     EXPECT_TRUE(IsCropOf(recognition->GetTestFace(), *doc->m_pImage, kFaceB));
 
     world.Point(doc, kFaceA);
-    EXPECT_NE(world.Active(), windows[0]);
-    ASSERT_TRUE(world.Send(ID_RECOGNIZE_FACE));
+    EXPECT_NE(world.Active(), window);
+    EXPECT_EQ(world.HandOver<CFaceRecognitionFrame>(ID_RECOGNIZE_FACE), window);
     EXPECT_EQ(frame->m_pRecogDoc, recognition);
-    EXPECT_EQ(FramesOf<CFaceRecognitionFrame>(frame).size(), 1u);
-    EXPECT_EQ(world.Active(), windows[0]);
     EXPECT_TRUE(IsCropOf(recognition->GetTestFace(), *doc->m_pImage, kFaceA));
 
     // Closed again: the next face opens a new window.
-    windows[0]->close();
+    window->close();
     Pump();
     ASSERT_FALSE(frame->m_bRecognitionOpen);
     world.Point(doc, kFaceB);
-    ASSERT_TRUE(world.Send(ID_RECOGNIZE_FACE));
+    ASSERT_NE(world.HandOver<CFaceRecognitionFrame>(ID_RECOGNIZE_FACE), nullptr);
     recognition = dynamic_cast<CFaceRecogDoc*>(frame->m_pRecogDoc);
     ASSERT_NE(recognition, nullptr);
     EXPECT_TRUE(IsCropOf(recognition->GetTestFace(), *doc->m_pImage, kFaceB));
