@@ -25,6 +25,7 @@ CDemoApp::CDemoApp() : CWinApp("Orvane")
     Q_INIT_RESOURCE(orvane);
     ::RegisterCommands();
     RegisterAppCommands();
+    RegisterPictureCommands();
 }
 
 CDemoApp::~CDemoApp()

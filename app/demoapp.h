@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPrinter;
+class CFaceImage;
 class CDocTemplate;
 class CMainFrame;
 
@@ -35,6 +36,8 @@ public:
     // titles it with the counter (pattern holds one %d); null when no
     // document could be made.
     CDocument* NewImageDocument(const char* titlePattern);
+    // Shows a picture made by a command in such a new document.
+    void ShowNewPicture(std::unique_ptr<CFaceImage> picture, const char* titlePattern);
 
     int m_nNewImageCount = 1;
     CDocTemplate* m_pImageTemplate = nullptr;
@@ -56,6 +59,11 @@ private:
     void OnAppAbout();
     void OnCloseAll();
     void OnFilePrintSetup();
+    // The built-in pictures, the computed pattern and the two demonstration
+    // files written in the current directory (builtinpictures.cpp).
+    void OnCreateFromArray();
+    static bool OnMultipageTif();
+    static bool OnAnimatedGif();
 
     std::vector<std::unique_ptr<CDocTemplate>> m_ownedTemplates;
     std::unique_ptr<QPrinter> m_printer;

@@ -31,6 +31,12 @@ mode_t NewFileMode()
 
 bool SaveReplacing(CFaceImage& image, const CString& path, int imageType, CString& error)
 {
+    return WriteReplacing(path, [&](std::FILE* file) { return image.Encode(file, imageType); }, image, error);
+}
+
+bool WriteReplacing(const CString& path, const std::function<bool(std::FILE*)>& encode, const CFaceImage& reasons,
+                    CString& error)
+{
     // Write through a symbolic link to the file it names, and keep the mode
     // of the file being replaced.
     std::string target = path.str();
@@ -69,7 +75,7 @@ bool SaveReplacing(CFaceImage& image, const CString& path, int imageType, CStrin
     }
 
     errno = 0;
-    bool encoded = image.Encode(file, imageType);
+    bool encoded = encode(file);
     int err = errno;
     bool written = encoded && std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
     if (encoded && !written) err = errno;
@@ -80,7 +86,7 @@ bool SaveReplacing(CFaceImage& image, const CString& path, int imageType, CStrin
     if (!written) {
         unlink(temp.c_str());
         // The kit names the reason when it refused; a failed write leaves errno.
-        if (!encoded && *image.GetLastError()) error.Format("%s: %s", path.GetString(), image.GetLastError());
+        if (!encoded && *reasons.GetLastError()) error.Format("%s: %s", path.GetString(), reasons.GetLastError());
         else error = Reason(path, err ? err : EIO);
         return false;
     }

@@ -5,8 +5,17 @@
 
 #include "cstring.h"
 
+#include <cstdio>
+#include <functional>
+
 class CFaceImage;
 
 // False with the reason in error when the picture could not be written; the
 // target (if any) is then unchanged and no temporary file is left behind.
 bool SaveReplacing(CFaceImage& image, const CString& path, int imageType, CString& error);
+
+// The same for any writer: encode writes the whole file to the stream it is
+// given and returns false when it could not; the kit's reason is then taken
+// from reasons' last error.
+bool WriteReplacing(const CString& path, const std::function<bool(std::FILE*)>& encode, const CFaceImage& reasons,
+                    CString& error);

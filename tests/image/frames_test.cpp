@@ -1,6 +1,10 @@
 // Files of several pictures: GIF animations and multi-page TIFF.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "faceimage.h"
@@ -22,6 +26,53 @@ CFaceImage ReadFrame(const std::vector<std::uint8_t>& bytes, int frame, int type
     image.SetFrame(frame);
     image.Decode(bytes.data(), bytes.size(), type);
     return image;
+}
+
+// What giflib reads of an animation's comment and NETSCAPE2.0 loop count
+// (-1 when the file has no loop block).
+struct GifAnimationInfo {
+    std::string comment;
+    int loops = -1;
+    int frames = 0;
+};
+
+GifAnimationInfo ReadWithGiflib(const std::vector<std::uint8_t>& bytes)
+{
+    struct Reader {
+        const std::vector<std::uint8_t>* bytes;
+        size_t pos = 0;
+    } reader{&bytes};
+    auto read = [](GifFileType* gif, GifByteType* out, int count) {
+        auto* r = static_cast<Reader*>(gif->UserData);
+        const size_t n = std::min<size_t>(count, r->bytes->size() - r->pos);
+        std::memcpy(out, r->bytes->data() + r->pos, n);
+        r->pos += n;
+        return static_cast<int>(n);
+    };
+    GifAnimationInfo info;
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, read, &error);
+    if (!gif) return info;
+    if (DGifSlurp(gif) == GIF_OK) {
+        info.frames = gif->ImageCount;
+        auto scan = [&](const ExtensionBlock* blocks, int count) {
+            for (int i = 0; i < count; ++i) {
+                const ExtensionBlock& b = blocks[i];
+                if (b.Function == COMMENT_EXT_FUNC_CODE) {
+                    info.comment.append(reinterpret_cast<const char*>(b.Bytes), b.ByteCount);
+                } else if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+                           std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0 && i + 1 < count &&
+                           blocks[i + 1].ByteCount == 3 && blocks[i + 1].Bytes[0] == 1) {
+                    info.loops = blocks[i + 1].Bytes[1] | (blocks[i + 1].Bytes[2] << 8);
+                }
+            }
+        };
+        for (int i = 0; i < gif->ImageCount; ++i)
+            scan(gif->SavedImages[i].ExtensionBlocks, gif->SavedImages[i].ExtensionBlockCount);
+        scan(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+    }
+    DGifCloseFile(gif, &error);
+    return info;
 }
 
 }  // namespace
@@ -119,10 +170,38 @@ TEST(ImageFrames, GifAnimationKeepsFramesDelaysAndTransparency)
                 }
             }
     }
-    // The comment and loop count are in the file.
-    const std::string text(bytes.begin(), bytes.end());
-    EXPECT_NE(text.find("image demo"), std::string::npos);
-    EXPECT_NE(text.find("NETSCAPE2.0"), std::string::npos);
+    // The comment and loop count as another reader sees them.
+    const GifAnimationInfo info = ReadWithGiflib(bytes);
+    EXPECT_EQ(info.frames, 7);
+    EXPECT_EQ(info.comment, "image demo");
+    EXPECT_EQ(info.loops, 3);
+}
+
+TEST(ImageFrames, GifLoopCountAndCommentSettings)
+{
+    // Loop counts beyond one byte, 0 (forever, also for a negative count),
+    // and no comment.
+    CFaceImage a = MakeIndexed(5, 4, 8), b = MakeIndexed(5, 4, 8);
+    b.Light(40);
+    CFaceImage* frames[] = {&a, &b};
+    struct Case {
+        int loops;
+        const char* comment;
+        int readLoops;
+    } cases[] = {{1000, "two\nlines", 1000}, {0, "", 0}, {-5, "x", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loops);
+        CFaceImageGIF gif;
+        gif.SetLoops(c.loops);
+        gif.SetComment(c.comment);
+        CImageMemFile file;
+        file.Open();
+        ASSERT_TRUE(gif.Encode(&file, frames, 2)) << gif.GetLastError();
+        const GifAnimationInfo info = ReadWithGiflib(Bytes(file));
+        EXPECT_EQ(info.frames, 2);
+        EXPECT_EQ(info.loops, c.readLoops);
+        EXPECT_EQ(info.comment, c.comment);
+    }
 }
 
 TEST(ImageFrames, GifDisposalComposesLikeAViewer)
