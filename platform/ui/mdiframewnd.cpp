@@ -5,6 +5,7 @@
 #include "doctemplate.h"
 #include "mdichildwnd.h"
 #include "menubuild.h"
+#include "stdcmdids.h"
 #include "view.h"
 #include "winapp.h"
 
@@ -17,7 +18,15 @@
 
 namespace {
 CMDIFrameWnd* g_mainWnd = nullptr;
+// Marks the separator and entries of the window list, which are rebuilt.
+const char* const kWindowListProperty = "orvaneWindowList";
+const size_t kListedChildren = ID_WINDOW_CHILD_LAST - ID_WINDOW_CHILD_FIRST + 1;
+
+bool IsArrangeCommand(unsigned id)
+{
+    return id >= ID_WINDOW_NEW && id <= ID_WINDOW_TILE_VERT;
 }
+}  // namespace
 
 CMDIFrameWnd* AfxGetMainWnd()
 {
@@ -29,6 +38,26 @@ CMDIFrameWnd::CMDIFrameWnd() : m_pMdiArea(new QMdiArea(this))
     g_mainWnd = this;
     setCentralWidget(m_pMdiArea);
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::OnActiveSubWindowChanged);
+    // The window list's entries activate their window.
+    OnCommandRange(
+        ID_WINDOW_CHILD_FIRST, ID_WINDOW_CHILD_LAST,
+        [this](unsigned id) {
+            std::vector<CMDIChildWnd*> listed = GetListedChildFrames();
+            size_t n = id - ID_WINDOW_CHILD_FIRST;
+            if (n >= listed.size())
+                return;
+            if (listed[n]->isMinimized())
+                listed[n]->showNormal();
+            listed[n]->MDIActivate();
+        },
+        [this](CCmdUI& ui) {
+            std::vector<CMDIChildWnd*> listed = GetListedChildFrames();
+            size_t n = ui.m_nID - ID_WINDOW_CHILD_FIRST;
+            ui.Enable(n < listed.size());
+            // The current child, not the active one: the area has no active
+            // child while focus is outside it.
+            ui.SetCheck(n < listed.size() && listed[n] == m_pMdiArea->currentSubWindow());
+        });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd()
@@ -65,6 +94,35 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
         if (auto* f = qobject_cast<CMDIChildWnd*>(sub))
             frames.push_back(f);
     return frames;
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetListedChildFrames() const
+{
+    std::vector<CMDIChildWnd*> listed;
+    for (CMDIChildWnd* f : GetChildFrames())
+        if (!f->isHidden() && listed.size() < kListedChildren)
+            listed.push_back(f);
+    return listed;
+}
+
+void CMDIFrameWnd::UpdateWindowMenu(QMenu* popup)
+{
+    bool isWindowMenu = false;
+    for (QAction* a : popup->actions()) {
+        if (a->property(kWindowListProperty).toBool())
+            delete a;
+        else if (IsArrangeCommand(CommandIdOf(a)))
+            isWindowMenu = true;
+    }
+    std::vector<CMDIChildWnd*> listed = GetListedChildFrames();
+    if (!isWindowMenu || listed.empty())
+        return;
+    popup->addSeparator()->setProperty(kWindowListProperty, true);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        QString title = listed[i]->windowTitle().replace('&', "&&");
+        QAction* a = MenuBuild::Item(popup, ID_WINDOW_CHILD_FIRST + unsigned(i), QString("&%1 %2").arg(i + 1).arg(title));
+        a->setProperty(kWindowListProperty, true);
+    }
 }
 
 std::vector<CCmdTarget*> CMDIFrameWnd::Route() const

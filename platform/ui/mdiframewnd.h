@@ -42,6 +42,12 @@ public:
     // The menu shown while no child frame is active (its popups are the
     // menu bar's entries). The frame does not own it.
     void SetDefaultMenu(QMenu* menu);
+    // The popup holding the window arrangement commands lists the open
+    // child windows below them, rebuilt each time it opens.
+    void UpdateWindowMenu(QMenu* popup);
+    // Those listed, in opening order: the visible children, at most nine.
+    std::vector<CMDIChildWnd*> GetListedChildFrames() const;
+
     // A toolbar button and the frame-wide accelerators, from the command table.
     QAction* AddToolBarButton(QToolBar* bar, unsigned id);
     void InstallAccelerators();

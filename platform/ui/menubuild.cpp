@@ -43,6 +43,7 @@ void UpdateMenuItems(QMenu* popup)
     CMDIFrameWnd* frame = AfxGetMainWnd();
     if (!frame)
         return;
+    frame->UpdateWindowMenu(popup);
     for (QAction* a : popup->actions())
         if (unsigned id = CommandIdOf(a))
             ApplyCmdUI(a, frame->QueryCommand(id));

@@ -25,6 +25,9 @@ enum : unsigned {
     ID_WINDOW_CASCADE = 57650,
     ID_WINDOW_TILE_HORZ = 57651,
     ID_WINDOW_TILE_VERT = 57652,
+    // The Window menu's list of open child windows, "1 title" to "9 title".
+    ID_WINDOW_CHILD_FIRST = 65280,
+    ID_WINDOW_CHILD_LAST = 65288,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_FINDER = 57670,

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QThread>
 #include <QWidget>
@@ -149,4 +150,46 @@ TEST(MainFrame, ImageWindowsGetTheImageMenu)
     // Commands of later work stand in the menu, disabled until handled.
     EXPECT_FALSE(frame->IsCommandEnabled(ID_MIRROR));
     EXPECT_TRUE(frame->IsCommandEnabled(ID_WINDOW_CLOSE_ALL));
+}
+
+TEST(MainFrame, WindowMenuListsThePictureWindows)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    CMainFrame* frame = run.Frame();
+    frame->show();
+    frame->SendCommand(ID_FILE_NEW);
+    frame->SendCommand(ID_FILE_NEW);
+    Pump();
+    std::vector<CDocument*> docs = run.app->m_pImageTemplate->GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);
+    QMenu* window = nullptr;
+    for (QAction* entry : frame->menuBar()->actions())
+        if (entry->text() == "窗口(&W)")
+            window = entry->menu();
+    ASSERT_NE(window, nullptr);
+    // The list follows the arrangement items: its texts and check marks.
+    auto list = [&] {
+        emit window->aboutToShow();
+        QStringList items;
+        bool below = false;
+        for (QAction* a : window->actions()) {
+            if (CommandIdOf(a) == ID_WINDOW_CLOSE_ALL)
+                below = true;
+            else if (below)
+                items << (a->isSeparator() ? "-" : a->text() + (a->isChecked() ? "*" : ""));
+        }
+        return items.join("|").toStdString();
+    };
+    EXPECT_EQ(list(), "-|&1 Orvane1|&2 Orvane2*");
+
+    // Choosing an entry activates its window.
+    window->actions().at(window->actions().size() - 2)->trigger();
+    Pump();
+    EXPECT_EQ(frame->GetActiveDocument(), docs[0]);
+    EXPECT_EQ(list(), "-|&1 Orvane1*|&2 Orvane2");
+
+    frame->MDIGetActive()->DestroyWindow();
+    Pump();
+    EXPECT_EQ(list(), "-|&1 Orvane2*");
 }

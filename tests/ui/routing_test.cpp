@@ -157,3 +157,45 @@ TEST(Routing, MenuBarFollowsTheActiveTemplate)
     Pump();
     EXPECT_EQ(titles(), "Main");
 }
+
+TEST(Routing, WindowListStaysInTheArrangementPopupAndStopsAtNine)
+{
+    UiWorld w;
+    std::unique_ptr<QMenu> menu(MenuBuild::NewMenu());
+    QMenu* file = MenuBuild::Popup(menu.get(), "File");
+    MenuBuild::Item(file, ID_FILE_NEW);
+    QMenu* window = MenuBuild::Popup(menu.get(), "Window");
+    MenuBuild::Item(window, ID_WINDOW_CASCADE);
+    for (int i = 0; i < 10; ++i)
+        OpenDoc(w);
+    w.frame->GetChildFrames().front()->GetActiveDocument()->SetTitle("Tom & Jerry");
+
+    emit file->aboutToShow();
+    EXPECT_EQ(file->actions().size(), 1);
+    // Opening twice rebuilds rather than adds.
+    emit window->aboutToShow();
+    emit window->aboutToShow();
+    QList<QAction*> items = window->actions();
+    ASSERT_EQ(items.size(), 1 + 1 + 9);
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text().toStdString(), "&1 Tom && Jerry");
+    EXPECT_EQ(items[10]->text().toStdString(), "&9 Pic9");
+    for (int i = 2; i <= 10; ++i)
+        EXPECT_EQ(items[i]->isChecked(), false) << i;
+
+    // The list of a window that is minimised restores it.
+    CMDIChildWnd* third = w.frame->GetChildFrames()[2];
+    third->showMinimized();
+    EXPECT_TRUE(w.frame->SendCommand(ID_WINDOW_CHILD_FIRST + 2));
+    Pump();
+    EXPECT_EQ(w.frame->MdiArea()->currentSubWindow(), third);
+    EXPECT_FALSE(third->isMinimized());
+
+    // Without children the popup keeps its own items only.
+    for (CMDIChildWnd* f : w.frame->GetChildFrames())
+        f->DestroyWindow();
+    Pump();
+    emit window->aboutToShow();
+    EXPECT_EQ(window->actions().size(), 1);
+    EXPECT_FALSE(w.frame->IsCommandEnabled(ID_WINDOW_CHILD_FIRST));
+}
