@@ -1,7 +1,9 @@
 #include "svmclassifier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -32,7 +34,83 @@ double SquaredDistance(const SvmNode* x, const SvmNode* y)
     for (; y->index != -1; ++y) sum += static_cast<double>(Product(y->value, y->value));
     return sum;
 }
+// Within these limits every product and partial kernel sum is an integer
+// below 2^53, so double sums in any order are exact and equal the sparse
+// merge's sums; the loops below may therefore be vectorised freely.
+constexpr std::int32_t kDenseMaxValue = 1 << 20;
+constexpr int kDenseMaxDim = 2048;
+
+// The query as a dense row; false when it leaves the limits.
+bool Densify(const SvmNode* x, int dim, std::vector<double>& row)
+{
+    row.assign(static_cast<size_t>(dim), 0.0);
+    for (; x->index != -1; ++x) {
+        if (x->value == 0) continue;
+        if (x->index < 0 || x->index >= dim || std::abs(static_cast<std::int64_t>(x->value)) > kDenseMaxValue) return false;
+        row[x->index] = x->value;
+    }
+    return true;
+}
+
+double DenseKernel(const double* x, const double* y, int dim, const SvmModel* model)
+{
+    const SvmParameter& p = model->param;
+    double sum = 0;
+    if (p.kernelType == RBF) {
+#pragma omp simd reduction(+ : sum)
+        for (int i = 0; i < dim; ++i) sum += (x[i] - y[i]) * (x[i] - y[i]);
+        return std::exp(-p.gamma * (sum * kProductScale));
+    }
+#pragma omp simd reduction(+ : sum)
+    for (int i = 0; i < dim; ++i) sum += x[i] * y[i];
+    const double dot = sum * kProductScale;
+    switch (p.kernelType) {
+    case LINEAR:
+        return dot;
+    case POLY:
+        return std::pow(p.gamma * dot + p.coef0, p.degree);
+    case SIGMOID:
+        return std::tanh(p.gamma * dot + p.coef0);
+    default:
+        return 0;
+    }
+}
+
+// Kernel values of x against every support vector.
+void KernelRow(const SvmModel* model, const SvmNode* x, std::vector<float>& k)
+{
+    const int l = model->svCount;
+    k.resize(static_cast<size_t>(l));
+    thread_local std::vector<double> row;
+    if (model->dense && Densify(x, model->denseDim, row)) {
+        for (int i = 0; i < l; ++i)
+            k[i] = static_cast<float>(
+                DenseKernel(row.data(), model->dense + static_cast<size_t>(i) * model->denseDim, model->denseDim, model));
+        return;
+    }
+    for (int i = 0; i < l; ++i) k[i] = static_cast<float>(SvmKernel(x, model->sv[i], model));
+}
 }  // namespace
+
+void BuildDenseVectors(SvmModel* model)
+{
+    delete[] model->dense;
+    model->dense = nullptr;
+    model->denseDim = 0;
+    int dim = 0;
+    for (int i = 0; i < model->svCount; ++i)
+        for (const SvmNode* n = model->sv[i]; n->index != -1; ++n) {
+            if (n->index < 0 || n->index >= kDenseMaxDim || std::abs(static_cast<std::int64_t>(n->value)) > kDenseMaxValue)
+                return;
+            dim = std::max(dim, n->index + 1);
+        }
+    if (dim == 0) return;
+    model->dense = new double[static_cast<size_t>(model->svCount) * dim]();
+    model->denseDim = dim;
+    for (int i = 0; i < model->svCount; ++i)
+        for (const SvmNode* n = model->sv[i]; n->index != -1; ++n)
+            model->dense[static_cast<size_t>(i) * dim + n->index] = n->value;
+}
 
 double SparseDot(const SvmNode* x, const SvmNode* y)
 {
@@ -83,8 +161,8 @@ double SvmPredict(const SvmModel* model, const SvmNode* x, float* decision)
     }
 
     const int n = model->classCount;
-    std::vector<float> k(static_cast<size_t>(l));
-    for (int i = 0; i < l; ++i) k[i] = static_cast<float>(SvmKernel(x, model->sv[i], model));
+    std::vector<float> k;
+    KernelRow(model, x, k);
     std::vector<int> start(static_cast<size_t>(n)), votes(static_cast<size_t>(n), 0);
     for (int c = 1; c < n; ++c) start[c] = start[c - 1] + model->svPerClass[c - 1];
 

@@ -41,6 +41,11 @@ struct SvmModel {
     int* label = nullptr;            // classCount labels
     int* svPerClass = nullptr;       // classCount counts, classes in file order
     int ownsNodeBlock = 0;
+    // The support vectors again as dense rows of denseDim values, when their
+    // indexes and values keep every kernel sum exact (see BuildDenseVectors);
+    // null otherwise. Same results as the sparse merge, faster.
+    double* dense = nullptr;
+    int denseDim = 0;
 };
 
 // A real value as a node value: trunc(v * 10000 + 0.5) in double precision.
@@ -50,6 +55,8 @@ inline std::int32_t FixedPoint(float v)
 }
 
 SvmModel* ReadSvmModel(const char* path);
+// Fills SvmModel::dense when every support vector fits its limits.
+void BuildDenseVectors(SvmModel* model);
 void FreeSvmModel(SvmModel* model);
 double SparseDot(const SvmNode* x, const SvmNode* y);
 double SvmKernel(const SvmNode* x, const SvmNode* y, const SvmModel* model);

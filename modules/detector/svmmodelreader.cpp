@@ -194,7 +194,9 @@ SvmModel* ReadSvmModel(const char* path)
 {
     std::string text;
     if (!ReadWholeFile(path, text)) return nullptr;
-    return CModelReader(path, text).Read();
+    SvmModel* model = CModelReader(path, text).Read();
+    if (model) BuildDenseVectors(model);
+    return model;
 }
 
 void FreeSvmModel(SvmModel* model)
@@ -208,5 +210,6 @@ void FreeSvmModel(SvmModel* model)
     delete[] model->rho;
     delete[] model->label;
     delete[] model->svPerClass;
+    delete[] model->dense;
     delete model;
 }

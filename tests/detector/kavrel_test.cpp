@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -60,9 +61,40 @@ double IoU(const CRect& a, const CRect& b)
     return inter / (double(a.Width()) * a.Height() + double(b.Width()) * b.Height() - inter);
 }
 
+// A detection frames a face when its centre lies in the annotated head box
+// and it is 0.3 to 1.5 times the box's width (the models frame eyebrows to
+// mouth, so IoU against head boxes stays near 0.3 even when well placed).
+bool Frames(const CRect& box, const CRect& d)
+{
+    const int cx = (d.left + d.right) / 2, cy = (d.top + d.bottom) / 2;
+    return box.PtInRect(CPoint(cx, cy)) && d.Width() >= 0.3 * box.Width() && d.Width() <= 1.5 * box.Width();
+}
+
+// One-to-one matching of annotated faces to detections.
+int Match(const std::vector<CRect>& boxes, const std::vector<CRect>& detected, std::vector<bool>& used,
+          const std::function<double(const CRect&, const CRect&)>& quality)
+{
+    used.assign(detected.size(), false);
+    int found = 0;
+    for (const CRect& box : boxes) {
+        int best = -1;
+        double bestQuality = 0;
+        for (size_t d = 0; d < detected.size(); ++d) {
+            const double q = quality(box, detected[d]);
+            if (!used[d] && q > bestQuality) {
+                bestQuality = q;
+                best = static_cast<int>(d);
+            }
+        }
+        if (best >= 0) used[best] = true;
+        found += best >= 0;
+    }
+    return found;
+}
+
 // What the committed models reach, less a margin.
-constexpr int kMinFound = 3;
-constexpr double kMaxFalsePerPicture = 0.8;
+constexpr int kMinFramed = 22;
+constexpr double kMaxFalseFramedPerPicture = 0.2;
 
 std::string Photo(const char* name) { return std::string(ORVANE_SHARED_DATA) + "/photos/" + name; }
 
@@ -112,9 +144,9 @@ TEST_F(KavrelModule, CallersPictureIsNotChangedAndPalettePicturesBehaveLikeTheir
     EXPECT_EQ(Detect(trueColour), fromPalette);
 }
 
-// Recall and false detections of the default models on the annotated photos
-// (a face counts as found at IoU >= 0.4, each detection used once). The
-// figures are printed; the floor only guards against a broken pipeline.
+// Recall and false detections of the default models on the annotated photos,
+// by IoU >= 0.4 and by framing, each detection used once. The figures are
+// printed; the floors guard the committed models.
 TEST_F(KavrelModule, DefaultModelsOnTheAnnotatedPhotos)
 {
     std::map<std::string, std::vector<CRect>> truth;
@@ -127,31 +159,26 @@ TEST_F(KavrelModule, DefaultModelsOnTheAnnotatedPhotos)
         if (words >> name >> r.left >> r.top >> r.right >> r.bottom) truth[name].push_back(r);
     }
     ASSERT_EQ(truth.size(), 30u);
-    int faces = 0, found = 0, falseDetections = 0;
+    const auto byIoU = [](const CRect& box, const CRect& d) { return IoU(box, d) >= 0.4 ? IoU(box, d) : 0.0; };
+    const auto byFraming = [](const CRect& box, const CRect& d) { return Frames(box, d) ? 1.0 : 0.0; };
+    int faces = 0, found = 0, falseFound = 0, framed = 0, falseFramed = 0;
     for (const auto& [name, boxes] : truth) {
         CFaceImage picture;
         ASSERT_TRUE(picture.Load(Photo(name.c_str()).c_str())) << name;
-        std::vector<CRect> detected = Detect(picture);
-        std::vector<bool> used(detected.size(), false);
-        for (const CRect& box : boxes) {
-            int best = -1;
-            double bestIoU = 0.4;
-            for (size_t d = 0; d < detected.size(); ++d) {
-                if (!used[d] && IoU(box, detected[d]) >= bestIoU) {
-                    bestIoU = IoU(box, detected[d]);
-                    best = static_cast<int>(d);
-                }
-            }
-            if (best >= 0) used[best] = true;
-            found += best >= 0;
-        }
+        const std::vector<CRect> detected = Detect(picture);
+        std::vector<bool> used;
         faces += static_cast<int>(boxes.size());
-        falseDetections += static_cast<int>(std::count(used.begin(), used.end(), false));
+        found += Match(boxes, detected, used, byIoU);
+        falseFound += static_cast<int>(std::count(used.begin(), used.end(), false));
+        framed += Match(boxes, detected, used, byFraming);
+        falseFramed += static_cast<int>(std::count(used.begin(), used.end(), false));
     }
-    const double recall = double(found) / faces, falsePerPicture = double(falseDetections) / truth.size();
-    std::printf("recall %.3f (%d of %d), %.2f false detections per picture\n", recall, found, faces, falsePerPicture);
-    RecordProperty("recall", std::to_string(recall));
-    RecordProperty("false_per_picture", std::to_string(falsePerPicture));
-    EXPECT_GE(found, kMinFound);
-    EXPECT_LE(falsePerPicture, kMaxFalsePerPicture);
+    const double pictures = static_cast<double>(truth.size());
+    std::printf("IoU >= 0.4: recall %.3f (%d of %d), %.2f false detections per picture\n", double(found) / faces, found,
+                faces, falseFound / pictures);
+    std::printf("framed: %d of %d, %.2f false detections per picture\n", framed, faces, falseFramed / pictures);
+    RecordProperty("recall", std::to_string(double(found) / faces));
+    RecordProperty("framed", std::to_string(double(framed) / faces));
+    EXPECT_GE(framed, kMinFramed);
+    EXPECT_LE(falseFramed / pictures, kMaxFalseFramedPerPicture);
 }

@@ -142,6 +142,42 @@ TEST(SvmPredict, LabelOrderDecidesWhichSignMeansTheFirstLabel)
     }
 }
 
+// Models read from files evaluate on dense rows; the decisions must be the
+// very values of the sparse merge, and vectors outside the dense limits
+// (big projected values, indexes past the support vectors) fall back to it.
+TEST(SvmPredict, DenseRowsGiveTheSparseDecisionsExactly)
+{
+    for (const char* kernel : {"linear", "rbf\ngamma 0.37", "polynomial\ngamma 0.5\ncoef0 1\ndegree 2",
+                               "sigmoid\ngamma 0.01\ncoef0 0.2"}) {
+        Loaded l;
+        Load(l, "dense.mdl", std::string("svm_type c_svc\nkernel_type ") + kernel +
+                                 "\nnr_class 2\ntotal_sv 3\nrho 0.125\nlabel 1 -1\nnr_sv 2 1\nSV\n"
+                                 "0.75 0:0.9999 3:0.1234 5:-0.5\n0.5 1:0.25 2:1\n-1.25 0:0.3333 4:0.7777 5:0.0001\n");
+        ASSERT_NE(l.model, nullptr) << l.err;
+        ASSERT_NE(l.model->dense, nullptr) << kernel;
+        EXPECT_EQ(l.model->denseDim, 6);
+        const std::vector<std::vector<SvmNode>> queries = {
+            Vec({{0, 0.5f}, {1, 0.0f}, {2, 0.8f}, {3, 0.1f}, {4, 0.9f}, {5, 0.3f}}),
+            Vec({{2, 1.0f}}), Vec({}), Vec({{0, 95.0f}, {5, -90.0f}}),
+            Vec({{0, 0.5f}, {9, 0.25f}}),      // index past the support vectors
+            Vec({{0, 500.0f}, {3, 0.5f}})};    // beyond the dense value limit
+        for (size_t q = 0; q < queries.size(); ++q) {
+            float dense = 0, sparse = 0;
+            const double denseLabel = SvmPredict(l.model, queries[q].data(), &dense);
+            double* rows = l.model->dense;
+            l.model->dense = nullptr;
+            const double sparseLabel = SvmPredict(l.model, queries[q].data(), &sparse);
+            l.model->dense = rows;
+            EXPECT_EQ(denseLabel, sparseLabel) << kernel << " query " << q;
+            EXPECT_EQ(dense, sparse) << kernel << " query " << q;
+        }
+    }
+    Loaded big;
+    Load(big, "big.mdl", "nr_class 2\ntotal_sv 1\nrho 0\nlabel 1 -1\nnr_sv 1 0\nSV\n1 0:200\n");
+    ASSERT_NE(big.model, nullptr) << big.err;
+    EXPECT_EQ(big.model->dense, nullptr);
+}
+
 TEST(SvmPredict, TiedVotesGoToTheClassListedFirst)
 {
     // Three classes, all coefficients 0: each pair's decision is -rho, so the

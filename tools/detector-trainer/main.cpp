@@ -1,6 +1,6 @@
 // Trains the detection module's default models from the shared data:
 //   layer 1 (linear) and layer 2 (rbf) support-vector models and a PCA file.
-// Usage: detector-trainer [--data DIR] [--out DIR] [--threads N] [--rounds N] [--evaluate] [--head]
+// Usage: detector-trainer [--data DIR] [--out DIR] [--threads N] [--rounds N] [--evaluate] [--ceiling] [--head]
 //                         [--whole-pictures]
 #include "modelwriter.h"
 #include "svmtrainer.h"
@@ -28,13 +28,14 @@ struct Options {
     int threads = 4;
     int rounds = 4;
     bool evaluateOnly = false;
+    bool ceiling = false;
     bool headFramed = false;
     bool wholePictures = false;
     unsigned seed = 20051208;
 };
 
 // Layer 1 keeps this share of the training faces; layer 2's decides the rest.
-constexpr double kLayer1Recall = 0.995;
+constexpr double kLayer1Recall = 0.99;
 constexpr double kLinearC = 0.05;
 constexpr double kRbfC = 4.0;
 constexpr int kMaxRbfNegatives = 3500;
@@ -125,7 +126,7 @@ void SetLinearRecall(LinearSolution& s, const TrainingSet& data, double recall)
         if (data.y[i] > 0) d.push_back(LinearDecision(s, data.Row(i), data.dim));
     std::sort(d.begin(), d.end());
     const size_t at = static_cast<size_t>((1.0 - recall) * d.size());
-    s.rho -= d[at] - 1e-4;
+    s.rho += d[at] - 1e-4;
 }
 
 double MeanSquaredDistance(const TrainingSet& data, std::mt19937& rng)
@@ -139,12 +140,15 @@ double MeanSquaredDistance(const TrainingSet& data, std::mt19937& rng)
     return sum / 2000;
 }
 
-// Negatives for layer 2: the ones layer 1 finds most face-like.
-TrainingSet Layer2Set(const TrainingSet& faces, const TrainingSet& negatives, const LinearSolution& l1)
+// Negatives for layer 2: every false detection mined so far, then the ones
+// layer 1 finds most face-like.
+TrainingSet Layer2Set(const TrainingSet& faces, const TrainingSet& negatives, const TrainingSet& falseDetections,
+                      const LinearSolution& l1)
 {
     TrainingSet set;
     set.dim = faces.dim;
     for (int i = 0; i < faces.Size(); ++i) set.Add(faces.Row(i), 1);
+    for (int i = 0; i < falseDetections.Size(); ++i) set.Add(falseDetections.Row(i), -1);
     std::vector<std::pair<double, int>> ranked;
     for (int i = 0; i < negatives.Size(); ++i) ranked.push_back({-LinearDecision(l1, negatives.Row(i), negatives.dim), i});
     const size_t keep = std::min<size_t>(ranked.size(), kMaxRbfNegatives);
@@ -185,14 +189,14 @@ void WritePca(const TrainingSet& data, const std::string& path)
     FreeMatrix(lambda);
 }
 
-void TrainRound(const TrainingSet& faces, const TrainingSet& negatives, const ModelPaths& paths, const Options& o,
-                std::mt19937& rng)
+void TrainRound(const TrainingSet& faces, const TrainingSet& negatives, const TrainingSet& falseDetections,
+                const ModelPaths& paths, const Options& o, std::mt19937& rng)
 {
     TrainingSet all = faces;
     for (int i = 0; i < negatives.Size(); ++i) all.Add(negatives.Row(i), -1);
     LinearSolution l1 = TrainLinear(all, kLinearC, kLinearC, o.seed);
     SetLinearRecall(l1, faces, kLayer1Recall);
-    TrainingSet l2set = Layer2Set(faces, negatives, l1);
+    TrainingSet l2set = Layer2Set(faces, negatives, falseDetections, l1);
     const double gamma = 1.0 / MeanSquaredDistance(l2set, rng);
     KernelSolution l2 = TrainRbf(l2set, gamma, kRbfC, kRbfC, o.threads);
     WriteLinearModel(paths.first, l1);
@@ -238,9 +242,14 @@ void HeadWindows(const std::string& orl, const ModelPaths& tight, std::mt19937& 
 
 void Report(const char* what, const Score& s)
 {
-    std::printf("%s: %d/%d faces (recall %.3f), %d false (%.2f per picture), %.3f s per picture", what, s.found,
-                s.faces, s.faces ? double(s.found) / s.faces : 0.0, s.falseDetections,
+    std::printf("%s: ", what);
+    if (s.faces) std::printf("%d/%d faces (recall %.3f), ", s.found, s.faces, double(s.found) / s.faces);
+    std::printf("%d false (%.2f per picture), %.3f s per picture", s.falseDetections,
                 s.pictures ? double(s.falseDetections) / s.pictures : 0.0, s.pictures ? s.seconds / s.pictures : 0.0);
+    if (s.framed || s.falseFramed)
+        std::printf("; framed %d/%d (%.3f), %d false (%.2f per picture)", s.framed, s.faces,
+                    s.faces ? double(s.framed) / s.faces : 0.0, s.falseFramed,
+                    s.pictures ? double(s.falseFramed) / s.pictures : 0.0);
     if (s.windows) std::printf(", false-positive rate %.2e of %lld windows", double(s.falseDetections) / s.windows, s.windows);
     std::printf("\n");
     std::fflush(stdout);
@@ -258,10 +267,11 @@ int main(int argc, char** argv)
         else if (a == "--threads" && i + 1 < argc) o.threads = std::max(1, std::atoi(argv[++i]));
         else if (a == "--rounds" && i + 1 < argc) o.rounds = std::max(0, std::atoi(argv[++i]));
         else if (a == "--evaluate") o.evaluateOnly = true;
+        else if (a == "--ceiling") o.ceiling = true;
         else if (a == "--head") o.headFramed = true;
         else if (a == "--whole-pictures") o.wholePictures = true;
         else {
-            std::fprintf(stderr, "usage: %s [--data DIR] [--out DIR] [--threads N] [--rounds N] [--evaluate] [--head] [--whole-pictures]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--data DIR] [--out DIR] [--threads N] [--rounds N] [--evaluate] [--ceiling] [--head] [--whole-pictures]\n", argv[0]);
             return 2;
         }
     }
@@ -269,15 +279,25 @@ int main(int argc, char** argv)
     const auto photos = ReadGroundTruth(o.data + "/photos", "ground_truth.txt", 0);
     if (o.evaluateOnly) {
         Report("photos", EvaluatePhotos(photos, paths, o.threads));
+        Report("face-free scenes", EvaluateScenes(ListFiles(o.data + "/nonface_scenes", ".jpg"), paths, o.threads));
         Report("photo windows", EvaluateWindows(photos, paths, o.threads));
-        Report("cmumit windows", EvaluateWindows(ReadGroundTruth(o.data + "/cmumit", "ground_truth_bboxes.txt", 1), paths, o.threads));
+        Report("cmumit windows (head boxes)",
+               EvaluateWindows(ReadGroundTruth(o.data + "/cmumit", "ground_truth_bboxes.txt", 1), paths, o.threads));
+        Report("cmumit windows (face boxes)",
+               EvaluateWindows(ReadGroundTruth(o.data + "/cmumit", "ground_truth_bboxes_face_only.txt", 1), paths, o.threads));
+        return 0;
+    }
+    if (o.ceiling) {
+        const Score reach = ReachableFaces(photos, o.threads);
+        std::printf("photos: %d of %d faces lie at IoU >= 0.4 of a window the search examines (%lld windows)\n",
+                    reach.found, reach.faces, reach.windows);
         return 0;
     }
 
     const auto start = std::chrono::steady_clock::now();
     std::mt19937 rng(o.seed);
-    TrainingSet tightFaces, negatives;
-    tightFaces.dim = negatives.dim = kMaskedFeatures;
+    TrainingSet tightFaces, negatives, falseDetections;
+    tightFaces.dim = negatives.dim = falseDetections.dim = kMaskedFeatures;
     AddWindows(tightFaces, ListFiles(o.data + "/cbcl/face", ".pgm"), 1, true);
     AddWindows(negatives, ListFiles(o.data + "/cbcl/nonface", ".pgm"), -1, true);
     std::printf("%d tight face and %d non-face windows (%.1f s)\n", tightFaces.Size(), negatives.Size(), Seconds(start));
@@ -289,7 +309,7 @@ int main(int argc, char** argv)
     TrainingSet faces = tightFaces;
     if (o.headFramed) {
         const ModelPaths tight{paths.first + ".tight", paths.second + ".tight", "", false};
-        TrainRound(tightFaces, negatives, tight, o, rng);
+        TrainRound(tightFaces, negatives, falseDetections, tight, o, rng);
         faces = TrainingSet();
         faces.dim = kMaskedFeatures;
         HeadWindows(o.data + "/orl", tight, rng, faces, negatives);
@@ -301,7 +321,7 @@ int main(int argc, char** argv)
 
     const std::vector<std::string> scenes = ListFiles(o.data + "/nonface_scenes", ".jpg");
     for (int round = 0;; ++round) {
-        TrainRound(faces, negatives, paths, o, rng);
+        TrainRound(faces, negatives, falseDetections, paths, o, rng);
         std::printf("round %d: %d faces, %d negatives (%.1f s)\n", round, faces.Size(), negatives.Size(), Seconds(start));
         Report("  photos", EvaluatePhotos(photos, paths, o.threads));
         if (round == o.rounds) break;
@@ -310,6 +330,7 @@ int main(int argc, char** argv)
         std::printf("  mined %zu layer-1 and %zu false windows (%.1f s)\n", mined.layer1.size() / kMaskedFeatures,
                     mined.accepted.size() / kMaskedFeatures, Seconds(start));
         AddRows(negatives, mined.accepted, -1, mined.accepted.size(), rng);
+        AddRows(falseDetections, mined.accepted, -1, mined.accepted.size(), rng);
         AddRows(negatives, mined.layer1, -1, 6000, rng);
     }
     TrainingSet all = faces;

@@ -15,8 +15,12 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
+
+// A detection matches an annotated face at this intersection over union.
+constexpr double kMatchIoU = 0.4;
 
 // Binary PGM (P5, 8 bits) as an 8-bit grey picture.
 bool LoadPgm(const std::string& path, CFaceImage& image)
@@ -103,7 +107,7 @@ int MatchFaces(const std::vector<Box>& faces, const std::vector<CRect>& found)
     int matched = 0;
     for (const Box& f : faces) {
         int best = -1;
-        double bestIoU = 0.4;
+        double bestIoU = kMatchIoU;
         for (size_t d = 0; d < found.size(); ++d) {
             const double v = IoU(f, found[d]);
             if (!used[d] && v >= bestIoU) {
@@ -117,6 +121,75 @@ int MatchFaces(const std::vector<Box>& faces, const std::vector<CRect>& found)
         }
     }
     return matched;
+}
+
+double BestIoU(const Box& face, const std::vector<CRect>& rects)
+{
+    double best = 0;
+    for (const CRect& r : rects) best = std::max(best, IoU(face, r));
+    return best;
+}
+
+// The detection framing of the models (eyebrows to mouth) is tighter than
+// the annotated head boxes: a face counts as framed when a detection's centre
+// lies in its box and the detection is 0.3 to 1.5 times the box's width.
+int MatchFramed(const std::vector<Box>& faces, const std::vector<CRect>& found)
+{
+    std::vector<bool> used(found.size(), false);
+    int matched = 0;
+    for (const Box& f : faces) {
+        const double width = f.right - f.left;
+        for (size_t d = 0; d < found.size(); ++d) {
+            const CRect& r = found[d];
+            const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+            if (used[d] || cx < f.left || cx >= f.right || cy < f.top || cy >= f.bottom || r.Width() < 0.3 * width ||
+                r.Width() > 1.5 * width)
+                continue;
+            used[d] = true;
+            ++matched;
+            break;
+        }
+    }
+    return matched;
+}
+
+// A linear model over no features whose every decision is the given sign.
+void WriteConstantModel(const std::string& path, double decision)
+{
+    std::ofstream out(path);
+    out << "svm_type c_svc\nkernel_type linear\nnr_class 2\ntotal_sv 1\nrho " << -decision
+        << "\nlabel 1 -1\nnr_sv 1 0\nSV\n0 0:0\n";
+}
+
+void PrintDetections(const Annotated& photo, const CFaceImage& picture, const std::vector<CRect>& found, int matched)
+{
+    std::printf("%s: %d/%zu;", photo.path.c_str(), matched, photo.faces.size());
+    for (const Box& f : photo.faces) std::printf(" gt(%d %d %d %d)", f.left, f.top, f.right, f.bottom);
+    for (const CRect& r : found) std::printf(" [%d %d %d %d]", r.left, r.top, r.right, r.bottom);
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    std::vector<RGBQUAD> px(static_cast<size_t>(w) * h);
+    std::vector<const RGBQUAD*> rows(h);
+    for (int y = 0; y < h; ++y) {
+        rows[y] = &px[static_cast<size_t>(y) * w];
+        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = picture.GetPixelColor(x, h - 1 - y);
+    }
+    const SkinCandidates c = FindSkinCandidates(rows.data(), w, h);
+    for (size_t k = 0; k < c.boxes.size() && k < 4; ++k)
+        std::printf(" cand(%d %d %d %d %.2f)", c.boxes[k].left, c.boxes[k].top, c.boxes[k].right, c.boxes[k].bottom, c.densities[k]);
+    std::printf("\n");
+}
+
+// Runs body on every picture, each with a detector of its own.
+void ForEachPicture(const std::vector<Annotated>& set, const ModelPaths& models, int threads,
+                    const std::function<void(const Annotated&, const CFaceImage&, CSvmFaceDetector&)>& body)
+{
+    ParallelFor(static_cast<int>(set.size()), threads, [&](int i) {
+        CFaceImage picture;
+        if (!LoadPicture(set[i].path, picture)) return;
+        CSvmFaceDetector detector;
+        Configure(detector, models);
+        body(set[i], picture, detector);
+    });
 }
 
 }  // namespace
@@ -196,16 +269,13 @@ void WindowToFeatures(const std::vector<float>& grey, std::vector<float>& featur
 MinedWindows MineScenes(const std::vector<std::string>& pictures, const ModelPaths& models, bool wholePicture,
                         int threads, size_t capPerPicture)
 {
-    MinedWindows out;
-    std::mutex lock;
-    ParallelFor(static_cast<int>(pictures.size()), threads, [&](int i) {
-        CFaceImage picture;
-        if (!LoadPicture(pictures[i], picture)) return;
-        std::vector<float> layer1, accepted;
-        CSvmFaceDetector detector;
-        Configure(detector, models);
+    // Per picture, joined in picture order, so the result does not depend on thread timing.
+    std::vector<MinedWindows> perPicture(pictures.size());
+    const std::vector<Annotated> scenes = AsScenes(pictures);
+    ForEachPicture(scenes, models, threads, [&](const Annotated& scene, const CFaceImage& picture, CSvmFaceDetector& detector) {
+        MinedWindows& mined = perPicture[static_cast<size_t>(&scene - scenes.data())];
         detector.SetWindowObserver([&](const float* f, int n, bool ok, float, const CRect&) {
-            std::vector<float>& to = ok ? accepted : layer1;
+            std::vector<float>& to = ok ? mined.accepted : mined.layer1;
             if (to.size() / n >= capPerPicture) return;
             const size_t at = to.size();
             to.insert(to.end(), f, f + n);
@@ -214,11 +284,13 @@ MinedWindows MineScenes(const std::vector<std::string>& pictures, const ModelPat
         detector.SetImage(picture);
         detector.Detect();
         if (wholePicture) ScanPyramid(detector, picture);
-        std::lock_guard guard(lock);
-        out.layer1.insert(out.layer1.end(), layer1.begin(), layer1.end());
-        out.layer1.insert(out.layer1.end(), accepted.begin(), accepted.end());
-        out.accepted.insert(out.accepted.end(), accepted.begin(), accepted.end());
     });
+    MinedWindows out;
+    for (const MinedWindows& m : perPicture) {
+        out.layer1.insert(out.layer1.end(), m.layer1.begin(), m.layer1.end());
+        out.layer1.insert(out.layer1.end(), m.accepted.begin(), m.accepted.end());
+        out.accepted.insert(out.accepted.end(), m.accepted.begin(), m.accepted.end());
+    }
     return out;
 }
 
@@ -243,16 +315,19 @@ std::vector<Annotated> ReadGroundTruth(const std::string& dir, const std::string
     return out;
 }
 
+std::vector<Annotated> AsScenes(const std::vector<std::string>& pictures)
+{
+    std::vector<Annotated> out;
+    for (const std::string& p : pictures) out.push_back({p, {}});
+    return out;
+}
+
 Score EvaluatePhotos(const std::vector<Annotated>& set, const ModelPaths& models, int threads)
 {
     Score score;
     std::mutex lock;
-    ParallelFor(static_cast<int>(set.size()), threads, [&](int i) {
-        CFaceImage picture;
-        if (!LoadPicture(set[i].path, picture)) return;
-        CSvmFaceDetector detector;
-        Configure(detector, models);
-        if (std::getenv("TRAINER_WINDOWS") && set[i].path.find(std::getenv("TRAINER_WINDOWS")) != std::string::npos)
+    ForEachPicture(set, models, threads, [&](const Annotated& photo, const CFaceImage& picture, CSvmFaceDetector& detector) {
+        if (std::getenv("TRAINER_WINDOWS") && photo.path.find(std::getenv("TRAINER_WINDOWS")) != std::string::npos)
             detector.SetWindowObserver([](const float*, int, bool ok, float score, const CRect& r) {
                 std::printf("  window %d %d %d %d %s %.3f\n", r.left, r.top, r.right, r.bottom, ok ? "yes" : "no", score);
             });
@@ -260,28 +335,16 @@ Score EvaluatePhotos(const std::vector<Annotated>& set, const ModelPaths& models
         detector.SetImage(picture);
         detector.Detect();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const int matched = MatchFaces(set[i].faces, detector.Faces());
+        const int matched = MatchFaces(photo.faces, detector.Faces());
+        const int framed = MatchFramed(photo.faces, detector.Faces());
         std::lock_guard guard(lock);
-        if (std::getenv("TRAINER_VERBOSE")) {
-            std::printf("%s: %d/%zu;", set[i].path.c_str(), matched, set[i].faces.size());
-            for (const Box& f : set[i].faces) std::printf(" gt(%d %d %d %d)", f.left, f.top, f.right, f.bottom);
-            for (const CRect& r : detector.Faces()) std::printf(" [%d %d %d %d]", r.left, r.top, r.right, r.bottom);
-            const int w = picture.GetWidth(), h = picture.GetHeight();
-            std::vector<RGBQUAD> px(static_cast<size_t>(w) * h);
-            std::vector<const RGBQUAD*> rows(h);
-            for (int y = 0; y < h; ++y) {
-                rows[y] = &px[static_cast<size_t>(y) * w];
-                for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = picture.GetPixelColor(x, h - 1 - y);
-            }
-            const SkinCandidates c = FindSkinCandidates(rows.data(), w, h);
-            for (size_t k = 0; k < c.boxes.size() && k < 4; ++k)
-                std::printf(" cand(%d %d %d %d %.2f)", c.boxes[k].left, c.boxes[k].top, c.boxes[k].right, c.boxes[k].bottom, c.densities[k]);
-            std::printf("\n");
-        }
+        if (std::getenv("TRAINER_VERBOSE")) PrintDetections(photo, picture, detector.Faces(), matched);
         score.pictures++;
-        score.faces += static_cast<int>(set[i].faces.size());
+        score.faces += static_cast<int>(photo.faces.size());
         score.found += matched;
+        score.framed += framed;
         score.falseDetections += static_cast<int>(detector.Faces().size()) - matched;
+        score.falseFramed += static_cast<int>(detector.Faces().size()) - framed;
         score.seconds += seconds;
     });
     return score;
@@ -291,11 +354,7 @@ Score EvaluateWindows(const std::vector<Annotated>& set, const ModelPaths& model
 {
     Score score;
     std::mutex lock;
-    ParallelFor(static_cast<int>(set.size()), threads, [&](int i) {
-        CFaceImage picture;
-        if (!LoadPicture(set[i].path, picture)) return;
-        CSvmFaceDetector detector;
-        Configure(detector, models);
+    ForEachPicture(set, models, threads, [&](const Annotated& photo, const CFaceImage& picture, CSvmFaceDetector& detector) {
         std::vector<CRect> accepted;
         detector.SetWindowObserver([&](const float*, int, bool ok, float, const CRect& r) {
             if (ok) accepted.push_back(r);
@@ -304,27 +363,68 @@ Score EvaluateWindows(const std::vector<Annotated>& set, const ModelPaths& model
         // A face counts as found when one accepted window matches it; a
         // window is false when it matches no face.
         int found = 0;
-        for (const Box& f : set[i].faces) {
-            for (const CRect& r : accepted) {
-                if (IoU(f, r) >= 0.4) {
-                    ++found;
-                    break;
-                }
-            }
-        }
+        for (const Box& f : photo.faces)
+            found += BestIoU(f, accepted) >= kMatchIoU;
         long long falseWindows = 0;
         for (const CRect& r : accepted) {
             bool face = false;
-            for (const Box& f : set[i].faces) face = face || IoU(f, r) >= 0.4;
+            for (const Box& f : photo.faces) face = face || IoU(f, r) >= kMatchIoU;
             falseWindows += !face;
         }
         std::lock_guard guard(lock);
         score.pictures++;
-        score.faces += static_cast<int>(set[i].faces.size());
+        score.faces += static_cast<int>(photo.faces.size());
         score.found += found;
         score.falseDetections += static_cast<int>(falseWindows);
         score.windows += windows;
         score.windowsAccepted += static_cast<long long>(accepted.size());
     });
+    return score;
+}
+
+Score EvaluateScenes(const std::vector<std::string>& pictures, const ModelPaths& models, int threads)
+{
+    Score score;
+    std::mutex lock;
+    ForEachPicture(AsScenes(pictures), models, threads, [&](const Annotated&, const CFaceImage& picture, CSvmFaceDetector& detector) {
+        const auto start = std::chrono::steady_clock::now();
+        detector.SetImage(picture);
+        detector.Detect();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::lock_guard guard(lock);
+        score.pictures++;
+        score.falseDetections += static_cast<int>(detector.Faces().size());
+        score.seconds += seconds;
+    });
+    return score;
+}
+
+Score ReachableFaces(const std::vector<Annotated>& set, int threads)
+{
+    // Layer 1 accepts every window and layer 2 none, so nothing is marked or
+    // narrowed and the observer sees every window the search examines.
+    char dir[] = "/tmp/detector-trainer-XXXXXX";
+    if (!mkdtemp(dir)) return {};
+    const ModelPaths oracle{std::string(dir) + "/all.mdl", std::string(dir) + "/none.mdl", "", false};
+    WriteConstantModel(oracle.first, 1.0);
+    WriteConstantModel(oracle.second, -1.0);
+    Score score;
+    std::mutex lock;
+    ForEachPicture(set, oracle, threads, [&](const Annotated& photo, const CFaceImage& picture, CSvmFaceDetector& detector) {
+        std::vector<CRect> examined;
+        detector.SetWindowObserver([&](const float*, int, bool, float, const CRect& r) { examined.push_back(r); });
+        detector.SetImage(picture);
+        detector.Detect();
+        int reachable = 0;
+        for (const Box& f : photo.faces) reachable += BestIoU(f, examined) >= kMatchIoU;
+        std::lock_guard guard(lock);
+        score.pictures++;
+        score.faces += static_cast<int>(photo.faces.size());
+        score.found += reachable;
+        score.windows += static_cast<long long>(examined.size());
+    });
+    std::remove(oracle.first.c_str());
+    std::remove(oracle.second.c_str());
+    rmdir(dir);
     return score;
 }

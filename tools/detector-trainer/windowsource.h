@@ -52,10 +52,21 @@ std::vector<Annotated> ReadGroundTruth(const std::string& dir, const std::string
 
 struct Score {
     int faces = 0, found = 0, falseDetections = 0, pictures = 0;
+    int framed = 0, falseFramed = 0;  // by the framing rule of EvaluatePhotos
     long long windows = 0, windowsAccepted = 0;
     double seconds = 0;
 };
-// Detections count as found at IoU >= 0.4, each face and detection used once.
+// Pictures without annotated faces.
+std::vector<Annotated> AsScenes(const std::vector<std::string>& pictures);
+
+// Detections count as found at IoU >= 0.4, each face and detection used once;
+// they count as framed when their centre lies in the face's box and their
+// width is 0.3 to 1.5 of the box's.
 Score EvaluatePhotos(const std::vector<Annotated>& set, const ModelPaths& models, int threads);
 // The window classifier alone: every grey picture as one region over a pyramid of scales.
 Score EvaluateWindows(const std::vector<Annotated>& set, const ModelPaths& models, int threads);
+// Every detection on pictures without faces is false.
+Score EvaluateScenes(const std::vector<std::string>& pictures, const ModelPaths& models, int threads);
+// How many faces any classifier could find at IoU >= 0.4: the best overlap
+// among all windows the detector's search examines (without its narrowing).
+Score ReachableFaces(const std::vector<Annotated>& set, int threads);
