@@ -222,8 +222,8 @@ TEST(DetectionHost, InstallingFromADocumentLeavesItWithoutAModuleUntilOneIsChose
 }
 
 // The main road with the shipped module: a first start registers it, the photo
-// opens, and the detection frames the four faces and shows its time.
-TEST(DetectionEndToEnd, TheShippedModuleFindsTheFourFacesOfTheBandPhoto)
+// opens, and the detection frames the faces it finds and shows its time.
+TEST(DetectionEndToEnd, TheShippedModuleFramesFacesOfTheBandPhoto)
 {
     const fs::path program(ORVANE_PROGRAM_DIR);
     for (const char* file : {"vek_facedector.so", "data/vek_linear_mask.mdl", "data/vek_2nd_mask.mdl"})
@@ -247,7 +247,7 @@ TEST(DetectionEndToEnd, TheShippedModuleFindsTheFourFacesOfTheBandPhoto)
     // The document frames what the module found: ask the module for its list again.
     std::vector<CRect> found;
     doc->m_pfnDetectorGetFace(found);
-    EXPECT_FALSE(found.empty());
+    EXPECT_GE(found.size(), 3u);  // three of the four: one face is mostly in shadow
     EXPECT_EQ(*doc->m_pFaces, found);
     EXPECT_TRUE(world.messages.empty());
     EXPECT_EQ(world.Pane(2).rfind("花费时间(s): ", 0), 0u) << world.Pane(2);
