@@ -1,12 +1,32 @@
 #include "statusbar.h"
 
+#include "stdcmdids.h"
 #include "uithread.h"
 
 #include <QLabel>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+// Often enough to feel immediate, seldom enough to cost nothing.
+constexpr int kKeyPollMs = 250;
+
+bool IsKeyIndicator(unsigned id)
+{
+    return id == ID_INDICATOR_CAPS || id == ID_INDICATOR_NUM || id == ID_INDICATOR_SCRL;
+}
+}  // namespace
 
 CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setSizeGripEnabled(true);
+    m_keyTimer = new QTimer(this);
+    m_keyTimer->setInterval(kKeyPollMs);
+    connect(m_keyTimer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            UpdateKeyIndicators();
+    });
 }
 
 void CStatusBar::SetIndicators(const StatusPane* panes, int count)
@@ -15,6 +35,7 @@ void CStatusBar::SetIndicators(const StatusPane* panes, int count)
         delete l;
     m_panes.clear();
     m_ids.clear();
+    m_sizingTexts.clear();
     for (int i = 0; i < count; ++i) {
         auto* label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -28,6 +49,42 @@ void CStatusBar::SetIndicators(const StatusPane* panes, int count)
         }
         m_panes.push_back(label);
         m_ids.push_back(panes[i].id);
+        m_sizingTexts.push_back(QString::fromUtf8(panes[i].sizingText));
+        if (IsKeyIndicator(panes[i].id)) {
+            // Fixed at the width of its text so the row does not shift as a lock toggles.
+            label->setText(m_sizingTexts.back());
+            label->setFixedWidth(label->sizeHint().width());
+            label->clear();
+        }
+    }
+    if (std::any_of(m_ids.begin(), m_ids.end(), IsKeyIndicator)) {
+        UpdateKeyIndicators();
+        m_keyTimer->start();
+    } else {
+        m_keyTimer->stop();
+    }
+}
+
+void CStatusBar::SetKeyLockReader(std::function<KeyLockState()> reader)
+{
+    m_readKeyLocks = std::move(reader);
+    UpdateKeyIndicators();
+}
+
+void CStatusBar::UpdateKeyIndicators()
+{
+    KeyLockState state = m_readKeyLocks ? m_readKeyLocks() : KeyLockState();
+    for (size_t i = 0; i < m_ids.size(); ++i) {
+        bool on;
+        switch (m_ids[i]) {
+        case ID_INDICATOR_CAPS: on = state.caps; break;
+        case ID_INDICATOR_NUM: on = state.num; break;
+        case ID_INDICATOR_SCRL: on = state.scroll; break;
+        default: continue;
+        }
+        const QString& text = on ? m_sizingTexts[i] : QString();
+        if (m_panes[i]->text() != text)
+            m_panes[i]->setText(text);
     }
 }
 

@@ -1,14 +1,19 @@
 // CStatusBar: a row of panes. Pane 0 stretches and carries messages; the
 // others are sized by a text of blanks and hold what the program writes.
+// Panes with the caps, num and scroll lock indicator ids show their sizing
+// text ("CAP", "NUM", "SCRL") while that lock is on and nothing otherwise.
 #pragma once
 
 #include "cstring.h"
+#include "keylockstate.h"
 
 #include <QStatusBar>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
+class QTimer;
 
 struct StatusPane {
     unsigned id;             // indicator id, 0 for the stretching pane
@@ -30,7 +35,16 @@ public:
     QRect GetItemRect(int index) const;
     QLabel* Pane(int index) const;
 
+    // Where the lock states come from; ReadKeyLockState unless replaced.
+    void SetKeyLockReader(std::function<KeyLockState()> reader);
+    // Reads the lock states and writes the indicator panes; also runs on a
+    // short timer so a lock changed in another window shows up too.
+    void UpdateKeyIndicators();
+
 private:
     std::vector<QLabel*> m_panes;
     std::vector<unsigned> m_ids;
+    std::vector<QString> m_sizingTexts;
+    std::function<KeyLockState()> m_readKeyLocks = ReadKeyLockState;
+    QTimer* m_keyTimer = nullptr;
 };
