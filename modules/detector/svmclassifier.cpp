@@ -44,7 +44,15 @@ constexpr int kDenseMaxDim = 2048;
 bool Densify(const SvmNode* x, int dim, std::vector<double>& row)
 {
     row.assign(static_cast<size_t>(dim), 0.0);
-    for (; x->index != -1; ++x) {
+    // Window features come as nodes 0, 1, 2, ... in order: copy them straight.
+    std::int64_t largest = 0;
+    int i = 0;
+    for (; i < dim && x[i].index == i; ++i) {
+        row[i] = x[i].value;
+        largest = std::max(largest, std::abs(static_cast<std::int64_t>(x[i].value)));
+    }
+    if (largest > kDenseMaxValue) return false;
+    for (x += i; x->index != -1; ++x) {
         if (x->value == 0) continue;
         if (x->index < 0 || x->index >= dim || std::abs(static_cast<std::int64_t>(x->value)) > kDenseMaxValue) return false;
         row[x->index] = x->value;
@@ -52,6 +60,8 @@ bool Densify(const SvmNode* x, int dim, std::vector<double>& row)
     return true;
 }
 
+// Built for AVX2 too where the processor has it; the sums are exact either way.
+__attribute__((target_clones("avx2", "default")))
 double DenseKernel(const double* x, const double* y, int dim, const SvmModel* model)
 {
     const SvmParameter& p = model->param;
