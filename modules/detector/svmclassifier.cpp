@@ -43,7 +43,7 @@ constexpr int kDenseMaxDim = 2048;
 // The query as a dense row; false when it leaves the limits.
 bool Densify(const SvmNode* x, int dim, std::vector<double>& row)
 {
-    row.assign(static_cast<size_t>(dim), 0.0);
+    row.resize(static_cast<size_t>(dim));
     // Window features come as nodes 0, 1, 2, ... in order: copy them straight.
     std::int64_t largest = 0;
     int i = 0;
@@ -52,6 +52,7 @@ bool Densify(const SvmNode* x, int dim, std::vector<double>& row)
         largest = std::max(largest, std::abs(static_cast<std::int64_t>(x[i].value)));
     }
     if (largest > kDenseMaxValue) return false;
+    std::fill(row.begin() + i, row.end(), 0.0);
     for (x += i; x->index != -1; ++x) {
         if (x->value == 0) continue;
         if (x->index < 0 || x->index >= dim || std::abs(static_cast<std::int64_t>(x->value)) > kDenseMaxValue) return false;
@@ -171,9 +172,12 @@ double SvmPredict(const SvmModel* model, const SvmNode* x, float* decision)
     }
 
     const int n = model->classCount;
-    std::vector<float> k;
+    // Reused buffers: prediction runs once per window.
+    thread_local std::vector<float> k;
+    thread_local std::vector<int> start, votes;
     KernelRow(model, x, k);
-    std::vector<int> start(static_cast<size_t>(n)), votes(static_cast<size_t>(n), 0);
+    start.assign(static_cast<size_t>(n), 0);
+    votes.assign(static_cast<size_t>(n), 0);
     for (int c = 1; c < n; ++c) start[c] = start[c - 1] + model->svPerClass[c - 1];
 
     double d = 0;

@@ -5,6 +5,7 @@
 #include "scalesearch.h"
 #include "skincandidates.h"
 #include "windowfeatures.h"
+#include "windowscanner.h"
 
 #include <cstdio>
 
@@ -175,7 +176,7 @@ int CSvmFaceDetector::ScanScale(CFaceImage grey, float scale, int offsetX, int o
     const int w = grey.GetWidth(), h = grey.GetHeight();
     if (w < kWindowSize || h < kWindowSize) return 0;
     const bool maskFits = mask.GetWidth() == w && mask.GetHeight() == h;
-    std::vector<float> G(static_cast<size_t>(w) * h);
+    std::vector<std::uint8_t> G(static_cast<size_t>(w) * h);
     std::vector<std::uint8_t> M(static_cast<size_t>(w) * h, 1);
     for (int r = 0; r < h; ++r) {
         for (int x = 0; x < w; ++x) {
@@ -189,12 +190,14 @@ int CSvmFaceDetector::ScanScale(CFaceImage grey, float scale, int offsetX, int o
     if (!F) return 0;
     std::vector<SvmNode> nodes(n + 1);
     std::vector<SvmNode> projected(m_usePca ? m_projection.count + 1 : 0);
+    CWindowScanner windows(G.data(), w, h, m_useMask);
     int appended = 0;
     for (int y = 0; y < h - 18; ++y) {
+        windows.StartRow(y);
         for (int x = 0; x < w - 18; ++x) {
+            if (x > 0) windows.Advance();
             if (M[static_cast<size_t>(y) * w + x]) continue;
-            WindowFeatures(G.data(), w, x, y, m_useMask, F->data);
-            FeaturesToNodes(F->data, n, nodes.data());
+            windows.Features(F->data, nodes.data());
             float decision = 0;
             if (m_layer1->Predict(nodes.data(), &decision) != 1.0) continue;
 

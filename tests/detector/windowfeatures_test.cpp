@@ -1,7 +1,10 @@
 #include "windowfeatures.h"
+#include "windowscanner.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <vector>
 
 TEST(WindowMask, OvalOf283CellsWithCentredRuns)
@@ -65,4 +68,38 @@ TEST(FeaturesToNodes, ClampsProjectedValuesBeyondTheNodeRange)
     EXPECT_EQ(nodes[0].value, 2147483647);
     EXPECT_EQ(nodes[1].value, -2147483647 - 1);
     EXPECT_EQ(nodes[2].value, 5000);
+}
+
+// The sliding scanner must give every window exactly what the one-window
+// functions give: on noise, on flat areas (many equal ranks) and on a picture
+// barely wider than a window.
+TEST(WindowScanner, GivesTheFeaturesAndNodesOfEveryWindow)
+{
+    std::mt19937 rng(7);
+    const struct { int w, h; bool flat; } pictures[] = {{40, 27, false}, {19, 19, false}, {23, 31, true}};
+    for (const auto& p : pictures) {
+        std::vector<std::uint8_t> grey(static_cast<size_t>(p.w) * p.h);
+        for (size_t i = 0; i < grey.size(); ++i) grey[i] = p.flat ? static_cast<std::uint8_t>((i / 50) % 3 * 100) : rng() & 0xFF;
+        const std::vector<float> asFloat(grey.begin(), grey.end());
+        for (bool useMask : {true, false}) {
+            const int n = FeatureCount(useMask);
+            CWindowScanner scanner(grey.data(), p.w, p.h, useMask);
+            std::vector<float> expected(n), got(n);
+            std::vector<SvmNode> expectedNodes(n + 1), gotNodes(n + 1);
+            for (int y = 0; y + kWindowSize <= p.h; ++y) {
+                scanner.StartRow(y);
+                for (int x = 0; x + kWindowSize <= p.w; ++x) {
+                    if (x > 0) scanner.Advance();
+                    WindowFeatures(asFloat.data(), p.w, x, y, useMask, expected.data());
+                    FeaturesToNodes(expected.data(), n, expectedNodes.data());
+                    scanner.Features(got.data(), gotNodes.data());
+                    ASSERT_EQ(got, expected) << p.w << "x" << p.h << " window " << x << "," << y;
+                    for (int m = 0; m <= n; ++m) {
+                        ASSERT_EQ(gotNodes[m].index, expectedNodes[m].index);
+                        ASSERT_EQ(gotNodes[m].value, expectedNodes[m].value) << "node " << m;
+                    }
+                }
+            }
+        }
+    }
 }
