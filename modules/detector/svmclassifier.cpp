@@ -39,6 +39,7 @@ double SquaredDistance(const SvmNode* x, const SvmNode* y)
 // merge's sums; the loops below may therefore be vectorised freely.
 constexpr std::int32_t kDenseMaxValue = 1 << 20;
 constexpr int kDenseMaxDim = 2048;
+constexpr int kDenseMinVectors = 4;
 
 // The query as a dense row; false when it leaves the limits.
 bool Densify(const SvmNode* x, int dim, std::vector<double>& row)
@@ -93,7 +94,8 @@ void KernelRow(const SvmModel* model, const SvmNode* x, std::vector<float>& k)
     const int l = model->svCount;
     k.resize(static_cast<size_t>(l));
     thread_local std::vector<double> row;
-    if (model->dense && Densify(x, model->denseDim, row)) {
+    // Densifying the query pays off only over several support vectors.
+    if (model->dense && l >= kDenseMinVectors && Densify(x, model->denseDim, row)) {
         for (int i = 0; i < l; ++i)
             k[i] = static_cast<float>(
                 DenseKernel(row.data(), model->dense + static_cast<size_t>(i) * model->denseDim, model->denseDim, model));

@@ -151,8 +151,9 @@ TEST(SvmPredict, DenseRowsGiveTheSparseDecisionsExactly)
                                "sigmoid\ngamma 0.01\ncoef0 0.2"}) {
         Loaded l;
         Load(l, "dense.mdl", std::string("svm_type c_svc\nkernel_type ") + kernel +
-                                 "\nnr_class 2\ntotal_sv 3\nrho 0.125\nlabel 1 -1\nnr_sv 2 1\nSV\n"
-                                 "0.75 0:0.9999 3:0.1234 5:-0.5\n0.5 1:0.25 2:1\n-1.25 0:0.3333 4:0.7777 5:0.0001\n");
+                                 "\nnr_class 2\ntotal_sv 4\nrho 0.125\nlabel 1 -1\nnr_sv 2 2\nSV\n"
+                                 "0.75 0:0.9999 3:0.1234 5:-0.5\n0.5 1:0.25 2:1\n-1.25 0:0.3333 4:0.7777 5:0.0001\n"
+                                 "-0.5 2:0.5 3:0.5\n");
         ASSERT_NE(l.model, nullptr) << l.err;
         ASSERT_NE(l.model->dense, nullptr) << kernel;
         EXPECT_EQ(l.model->denseDim, 6);
