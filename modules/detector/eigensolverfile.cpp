@@ -41,15 +41,6 @@ bool CEigenSolver::LoadFromFile(const char* path)
         FreeMatrix(basis);
         return Refuse(path, "the projection file ends early or holds text that is no number");
     }
-    EigenResult* r = m_impl.m_result;
-    if (m_impl.m_ownsResult) {
-        FreeMatrix(r->values);
-        FreeMatrix(r->vectors);
-    }
-    r->dim = dim;
-    r->count = count;
-    r->values = values;
-    r->vectors = basis;
-    m_impl.m_ownsResult = true;
+    m_impl.Keep(dim, count, basis, values);
     return true;
 }

@@ -17,6 +17,16 @@ CEigenSolverImpl::~CEigenSolverImpl()
     delete m_result;
 }
 
+void CEigenSolverImpl::Keep(int dim, int count, matrix* vectors, matrix* values)
+{
+    if (m_ownsResult) {
+        FreeMatrix(m_result->values);
+        FreeMatrix(m_result->vectors);
+    }
+    *m_result = EigenResult{dim, count, vectors, values};
+    m_ownsResult = true;
+}
+
 namespace {
 
 // A sweep count no convergent decomposition comes near; it only keeps a
@@ -171,16 +181,7 @@ bool CEigenSolver::Compute(matrix* A, int count)
         return false;
     }
 
-    EigenResult* r = m_impl.m_result;
-    if (m_impl.m_ownsResult) {
-        FreeMatrix(r->values);
-        FreeMatrix(r->vectors);
-    }
-    r->dim = n;
-    r->count = count;
-    r->vectors = vectors;
-    r->values = values;
-    m_impl.m_ownsResult = true;
+    m_impl.Keep(n, count, vectors, values);
     return true;
 }
 

@@ -19,6 +19,9 @@ public:
     CEigenSolverImpl(const CEigenSolverImpl&) = delete;
     CEigenSolverImpl& operator=(const CEigenSolverImpl&) = delete;
 
+    // Takes the matrices as the result, releasing the ones owned before.
+    void Keep(int dim, int count, MatrixSpace::matrix* vectors, MatrixSpace::matrix* values);
+
     EigenResult* m_result;  // empty until a decomposition or a load fills it
     bool m_ownsResult;      // set once m_result's matrices belong to this object
 };
