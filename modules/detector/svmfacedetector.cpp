@@ -190,7 +190,7 @@ int CSvmFaceDetector::ScanScale(CFaceImage grey, float scale, int offsetX, int o
     if (!F) return 0;
     std::vector<SvmNode> nodes(n + 1);
     std::vector<SvmNode> projected(m_usePca ? m_projection.count + 1 : 0);
-    CWindowScanner windows(G.data(), w, h, m_useMask);
+    CWindowScanner windows(G.data(), w, m_useMask);
     int appended = 0;
     for (int y = 0; y < h - 18; ++y) {
         windows.StartRow(y);

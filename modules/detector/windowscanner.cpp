@@ -8,11 +8,13 @@ namespace {
 // darker than it (0 to 361).
 struct RankTables {
     std::array<float, kWindowCells + 1> feature{};
-    std::array<SvmNode, kWindowCells + 2> nodes{};
+    std::array<std::int32_t, kWindowCells + 1> node{};
     RankTables()
     {
         for (int below = 0; below <= kWindowCells; ++below) feature[below] = static_cast<float>(below) * 0.002770083f;
+        std::array<SvmNode, kWindowCells + 2> nodes{};
         FeaturesToNodes(feature.data(), kWindowCells + 1, nodes.data());
+        for (int below = 0; below <= kWindowCells; ++below) node[below] = nodes[below].value;
     }
 };
 
@@ -24,10 +26,8 @@ const RankTables& Tables()
 
 }  // namespace
 
-CWindowScanner::CWindowScanner(const std::uint8_t* grey, int width, int height, bool useMask)
-    : m_grey(grey), m_width(width)
+CWindowScanner::CWindowScanner(const std::uint8_t* grey, int width, bool useMask) : m_grey(grey), m_width(width)
 {
-    (void)height;
     const int* mask = WindowMask();
     for (int r = 0; r < kWindowSize; ++r)
         for (int c = 0; c < kWindowSize; ++c)
@@ -69,7 +69,7 @@ void CWindowScanner::Features(float* features, SvmNode* nodes) const
     for (int m = 0; m < n; ++m) {
         const int rank = below[window[m_cells[m]]];
         features[m] = t.feature[rank];
-        nodes[m] = {m, t.nodes[rank].value};
+        nodes[m] = {m, t.node[rank]};
     }
     nodes[n] = {-1, 0};
 }

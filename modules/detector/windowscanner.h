@@ -10,8 +10,8 @@
 
 class CWindowScanner {
 public:
-    // grey: width x height values 0..255, top row first; kept by reference.
-    CWindowScanner(const std::uint8_t* grey, int width, int height, bool useMask);
+    // grey: rows of width values 0..255, top row first; kept by reference.
+    CWindowScanner(const std::uint8_t* grey, int width, bool useMask);
 
     // Moves to the window at (0, y), then one column right per Advance.
     void StartRow(int y);

@@ -83,7 +83,7 @@ TEST(WindowScanner, GivesTheFeaturesAndNodesOfEveryWindow)
         const std::vector<float> asFloat(grey.begin(), grey.end());
         for (bool useMask : {true, false}) {
             const int n = FeatureCount(useMask);
-            CWindowScanner scanner(grey.data(), p.w, p.h, useMask);
+            CWindowScanner scanner(grey.data(), p.w, useMask);
             std::vector<float> expected(n), got(n);
             std::vector<SvmNode> expectedNodes(n + 1), gotNodes(n + 1);
             for (int y = 0; y + kWindowSize <= p.h; ++y) {

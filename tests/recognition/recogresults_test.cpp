@@ -54,7 +54,9 @@ TEST(RecogGallery, ScrollHeightReachesTheLastCaption)
         const QSize size = kLayout.ScrollSize(Entries(c.results));
         EXPECT_EQ(size.width(), 730);
         EXPECT_EQ(size.height(), c.height);
-        if (c.results > 0) EXPECT_GE(size.height(), kLayout.Cells(Entries(c.results)).back().caption.y() + 15);
+        if (c.results > 0) {
+            EXPECT_GE(size.height(), kLayout.Cells(Entries(c.results)).back().caption.y() + 15);
+        }
     }
 }
 

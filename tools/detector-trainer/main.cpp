@@ -26,7 +26,7 @@ struct Options {
     std::string data = ORVANE_SHARED_DATA;
     std::string out = ORVANE_MODEL_DIR;
     int threads = 4;
-    int rounds = 4;
+    int rounds = 3;  // the committed models
     bool evaluateOnly = false;
     bool ceiling = false;
     bool headFramed = false;
