@@ -6,9 +6,18 @@
 
 #include <gtest/gtest.h>
 
+// Each test gets files of its own: ctest runs tests in parallel processes,
+// and one rewriting a file another is reading would break both.
+inline std::string TestFilePath(const std::string& name)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string owner = test ? std::string(test->test_suite_name()) + "." + test->name() + "_" : "";
+    return std::string(ORVANE_TEST_DIR) + "/detector_" + owner + name;
+}
+
 inline std::string WriteTestFile(const std::string& name, const std::string& text)
 {
-    const std::string path = std::string(ORVANE_TEST_DIR) + "/detector_" + name;
+    const std::string path = TestFilePath(name);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     EXPECT_NE(f, nullptr) << path;
     if (f) {

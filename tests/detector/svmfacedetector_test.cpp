@@ -130,7 +130,7 @@ TEST(ScanScale, OnlyAStrictlyHigherScoreReplacesAnOverlappingFace)
 TEST(SvmFaceDetector, UnreadableModelIsReportedAndRetriedAtTheNextDetection)
 {
     const std::string second = AcceptAll("second.mdl");
-    const std::string first = std::string(ORVANE_TEST_DIR) + "/detector_late_first.mdl";
+    const std::string first = TestFilePath("late_first.mdl");
     std::remove(first.c_str());
     CSvmFaceDetector d;
     std::vector<std::string> messages;
