@@ -1,7 +1,7 @@
-#include "aboutdlg.h"
+#include "app/aboutdlg.h"
 
-#include "iconbutton.h"
-#include "linklabel.h"
+#include "platform/ui/iconbutton.h"
+#include "platform/ui/linklabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,14 +1,14 @@
 // The application's commands that make pictures of their own: the built-in
 // pictures, the computed pattern, and the two demonstration files.
-#include "demoapp.h"
+#include "app/demoapp.h"
 
-#include "commandids.h"
-#include "demodoc.h"
-#include "faceimage.h"
-#include "faceimagegif.h"
-#include "faceimagetif.h"
-#include "msgbox.h"
-#include "safesave.h"
+#include "app/commandids.h"
+#include "app/demodoc.h"
+#include "platform/image/faceimage.h"
+#include "platform/image/faceimagegif.h"
+#include "platform/image/faceimagetif.h"
+#include "platform/ui/msgbox.h"
+#include "app/safesave.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "busyindicator.h"
+#include "app/busyindicator.h"
 
-#include "bandprogressctrl.h"
+#include "platform/ui/bandprogressctrl.h"
 
 #include <QTimer>
 

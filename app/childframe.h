@@ -2,7 +2,7 @@
 // windows; the framework's child frame as it is.
 #pragma once
 
-#include "mdichildwnd.h"
+#include "platform/ui/mdichildwnd.h"
 
 class CChildFrame : public CMDIChildWnd {
 public:

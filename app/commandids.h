@@ -3,7 +3,7 @@
 // the framework's ids stand in stdcmdids.h.
 #pragma once
 
-#include "stdcmdids.h"
+#include "platform/ui/stdcmdids.h"
 
 enum : unsigned {
     // Application (CDemoApp)

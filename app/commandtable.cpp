@@ -1,7 +1,7 @@
-#include "commandtable.h"
+#include "platform/ui/commandtable.h"
 
-#include "commandids.h"
-#include "commands.h"
+#include "app/commandids.h"
+#include "app/commands.h"
 
 namespace {
 // id, menu text, accelerators, icon, status-bar prompt

@@ -1,16 +1,16 @@
-#include "demoapp.h"
+#include "app/demoapp.h"
 
-#include "aboutdlg.h"
-#include "mainframe.h"
-#include "recogtemplate.h"
-#include "appdir.h"
-#include "commandids.h"
-#include "commands.h"
-#include "doctemplate.h"
-#include "facedbtemplates.h"
-#include "document.h"
-#include "moduleregistry.h"
-#include "windowplacement.h"
+#include "app/aboutdlg.h"
+#include "app/mainframe.h"
+#include "app/facedb/recogtemplate.h"
+#include "platform/base/appdir.h"
+#include "app/commandids.h"
+#include "app/commands.h"
+#include "platform/ui/doctemplate.h"
+#include "app/facedb/facedbtemplates.h"
+#include "platform/ui/document.h"
+#include "app/registry/moduleregistry.h"
+#include "app/windowplacement.h"
 
 #include <QPageSetupDialog>
 #include <QPrinter>

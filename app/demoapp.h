@@ -2,8 +2,8 @@
 // document templates and the application's own commands.
 #pragma once
 
-#include "textsettings.h"
-#include "winapp.h"
+#include "app/textsettings.h"
+#include "platform/ui/winapp.h"
 
 #include <memory>
 

@@ -10,14 +10,14 @@
 // changed on the UI thread.
 #pragma once
 
-#include "commandids.h"
-#include "document.h"
-#include "faceimage.h"
-#include "geometry.h"
-#include "moduleinterface.h"
-#include "moduleloader.h"
-#include "undoring.h"
-#include "workerthread.h"
+#include "app/commandids.h"
+#include "platform/ui/document.h"
+#include "platform/image/faceimage.h"
+#include "platform/base/geometry.h"
+#include "modules/interface/moduleinterface.h"
+#include "platform/base/moduleloader.h"
+#include "app/undoring.h"
+#include "app/workerthread.h"
 
 #include <QImage>
 

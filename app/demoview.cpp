@@ -1,11 +1,11 @@
-#include "demoview.h"
+#include "app/demoview.h"
 
-#include "commandids.h"
-#include "demoapp.h"
-#include "demodoc.h"
-#include "mainframe.h"
-#include "mdichildwnd.h"
-#include "statusbar.h"
+#include "app/commandids.h"
+#include "app/demoapp.h"
+#include "app/demodoc.h"
+#include "app/mainframe.h"
+#include "platform/ui/mdichildwnd.h"
+#include "platform/ui/statusbar.h"
 
 #include <QDockWidget>
 #include <QKeyEvent>

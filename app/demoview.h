@@ -6,8 +6,8 @@
 // and rectangle tracker.
 #pragma once
 
-#include "geometry.h"
-#include "view.h"
+#include "platform/base/geometry.h"
+#include "platform/ui/view.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

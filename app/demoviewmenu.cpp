@@ -1,9 +1,9 @@
 // The image view's context menu: popup "图像处理" of the image commands.
-#include "demoview.h"
+#include "app/demoview.h"
 
-#include "commandids.h"
-#include "demodoc.h"
-#include "menubuild.h"
+#include "app/commandids.h"
+#include "app/demodoc.h"
+#include "platform/ui/menubuild.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,10 +1,10 @@
 // The image view's mouse: pointer readout, face highlight and the five tools.
-#include "demoview.h"
+#include "app/demoview.h"
 
-#include "commandids.h"
-#include "demodoc.h"
-#include "mainframe.h"
-#include "statusbar.h"
+#include "app/commandids.h"
+#include "app/demodoc.h"
+#include "app/mainframe.h"
+#include "platform/ui/statusbar.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>

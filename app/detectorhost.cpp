@@ -1,16 +1,16 @@
 // The detection side of the image document: the module it has bound, the
 // module-choice menu, the detection worker, the module's parameter dialog and
 // the installation of a module.
-#include "demodoc.h"
+#include "app/demodoc.h"
 
-#include "cmdui.h"
-#include "mainframe.h"
-#include "moduleexports.h"
-#include "moduleinstallcommand.h"
-#include "moduleusage.h"
-#include "msgbox.h"
-#include "uithread.h"
-#include "versioncompare.h"
+#include "platform/ui/cmdui.h"
+#include "app/mainframe.h"
+#include "app/registry/moduleexports.h"
+#include "app/moduleinstallcommand.h"
+#include "app/registry/moduleusage.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/uithread.h"
+#include "app/registry/versioncompare.h"
 
 #include <memory>
 

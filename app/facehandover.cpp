@@ -1,14 +1,14 @@
 // The image document hands the face under the pointer to the face database
 // window ("加入数据库") or to the recognition window ("识别人脸"), opening the
 // window first when it is closed.
-#include "demodoc.h"
+#include "app/demodoc.h"
 
-#include "cmdui.h"
-#include "facedbdoc.h"
-#include "facerecogdoc.h"
-#include "mainframe.h"
-#include "mdichildwnd.h"
-#include "view.h"
+#include "platform/ui/cmdui.h"
+#include "app/facedb/facedbdoc.h"
+#include "app/facedb/facerecogdoc.h"
+#include "app/mainframe.h"
+#include "platform/ui/mdichildwnd.h"
+#include "platform/ui/view.h"
 
 namespace {
 

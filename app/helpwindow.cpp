@@ -1,6 +1,6 @@
-#include "helpwindow.h"
+#include "app/helpwindow.h"
 
-#include "openlink.h"
+#include "platform/ui/openlink.h"
 
 #include <QFileInfo>
 #include <QPointer>

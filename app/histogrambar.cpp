@@ -1,9 +1,9 @@
-#include "histogrambar.h"
+#include "app/histogrambar.h"
 
-#include "demodoc.h"
-#include "histogramcurve.h"
-#include "mdichildwnd.h"
-#include "mdiframewnd.h"
+#include "app/demodoc.h"
+#include "app/histogramcurve.h"
+#include "platform/ui/mdichildwnd.h"
+#include "platform/ui/mdiframewnd.h"
 
 #include <QCheckBox>
 #include <QPainter>

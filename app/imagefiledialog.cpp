@@ -1,9 +1,9 @@
-#include "imagefiledialog.h"
+#include "app/imagefiledialog.h"
 
-#include "faceimage.h"
-#include "imagepreview.h"
-#include "imagetypes.h"
-#include "msgbox.h"
+#include "platform/image/faceimage.h"
+#include "app/imagepreview.h"
+#include "app/imagetypes.h"
+#include "platform/ui/msgbox.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

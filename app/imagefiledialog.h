@@ -4,7 +4,7 @@
 // the rest of the run.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <QFileDialog>
 

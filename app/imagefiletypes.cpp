@@ -1,8 +1,8 @@
 // The application's image file type lookups and prompt, kept beside the table
 // and the dialog they use.
-#include "demoapp.h"
-#include "imagefiledialog.h"
-#include "imagetypes.h"
+#include "app/demoapp.h"
+#include "app/imagefiledialog.h"
+#include "app/imagetypes.h"
 
 int CDemoApp::FilterIndexOfType(int type, bool open) { return ImageTypes::FilterIndexOfType(type, open); }
 int CDemoApp::TypeOfFilterIndex(int index, bool open) { return ImageTypes::TypeOfFilterIndex(index, open); }

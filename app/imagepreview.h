@@ -1,8 +1,8 @@
 // Layout and texts of the file dialog's preview pane, apart from any widget.
 #pragma once
 
-#include "cstring.h"
-#include "geometry.h"
+#include "platform/base/cstring.h"
+#include "platform/base/geometry.h"
 
 namespace ImagePreview {
 

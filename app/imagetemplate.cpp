@@ -1,11 +1,11 @@
 // The image template (CDemoDoc in CChildFrame with CDemoView) and the
 // content of the floating histogram bar.
-#include "childframe.h"
-#include "demoapp.h"
-#include "demodoc.h"
-#include "demoview.h"
-#include "doctemplate.h"
-#include "histogrambar.h"
+#include "app/childframe.h"
+#include "app/demoapp.h"
+#include "app/demodoc.h"
+#include "app/demoview.h"
+#include "platform/ui/doctemplate.h"
+#include "app/histogrambar.h"
 
 CDocTemplate* CreateImageTemplate()
 {

@@ -3,7 +3,7 @@
 // number (0 lets the kit recognise the format itself; -1 is "Supported files").
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 namespace ImageTypes {
 

@@ -1,4 +1,4 @@
-#include "demoapp.h"
+#include "app/demoapp.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,14 +1,14 @@
-#include "mainframe.h"
+#include "app/mainframe.h"
 
-#include "mdichildwnd.h"
+#include "platform/ui/mdichildwnd.h"
 
-#include "bandprogressctrl.h"
-#include "busyindicator.h"
-#include "commandids.h"
-#include "demoapp.h"
-#include "statusbar.h"
-#include "uithread.h"
-#include "windowplacement.h"
+#include "platform/ui/bandprogressctrl.h"
+#include "app/busyindicator.h"
+#include "app/commandids.h"
+#include "app/demoapp.h"
+#include "platform/ui/statusbar.h"
+#include "platform/ui/uithread.h"
+#include "app/windowplacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,8 +4,8 @@
 // busyindicator.cpp, the saved rectangle in windowplacement.cpp.
 #pragma once
 
-#include "mdiframewnd.h"
-#include "modulemenuentry.h"
+#include "platform/ui/mdiframewnd.h"
+#include "app/registry/modulemenuentry.h"
 
 #include <vector>
 

@@ -1,16 +1,16 @@
 // The main frame's own commands: full screen, the control bars, the window
 // arrangement, the single face windows, help, the web links and the update.
-#include "mainframe.h"
+#include "app/mainframe.h"
 
-#include "commandids.h"
-#include "demoapp.h"
-#include "doctemplate.h"
-#include "document.h"
-#include "helpwindow.h"
-#include "mdichildwnd.h"
-#include "msgbox.h"
-#include "openlink.h"
-#include "statusbar.h"
+#include "app/commandids.h"
+#include "app/demoapp.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/document.h"
+#include "app/helpwindow.h"
+#include "platform/ui/mdichildwnd.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/openlink.h"
+#include "platform/ui/statusbar.h"
 
 #include <QDockWidget>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // The main frame's menus (128: no document open; 129: image documents), the
 // toolbar and the menu look.
-#include "mainframe.h"
+#include "app/mainframe.h"
 
-#include "commandids.h"
-#include "menubuild.h"
-#include "recogids.h"
+#include "app/commandids.h"
+#include "platform/ui/menubuild.h"
+#include "app/facedb/recogids.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "moduleinstallcommand.h"
+#include "app/moduleinstallcommand.h"
 
-#include "moduleinstaller.h"
-#include "msgbox.h"
+#include "app/registry/moduleinstaller.h"
+#include "platform/ui/msgbox.h"
 
 #include <QFileDialog>
 

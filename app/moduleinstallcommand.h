@@ -2,9 +2,9 @@
 // installation and its message.
 #pragma once
 
-#include "modulekind.h"
+#include "app/registry/modulekind.h"
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "safesave.h"
+#include "app/safesave.h"
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 #include <cerrno>
 #include <climits>

@@ -3,7 +3,7 @@
 // over the target only when the whole write succeeded.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <cstdio>
 #include <functional>

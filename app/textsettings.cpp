@@ -1,6 +1,6 @@
-#include "textsettings.h"
+#include "app/textsettings.h"
 
-#include "winapp.h"
+#include "platform/ui/winapp.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // The text tool's settings as the profile keeps them (section "TextTool").
 #pragma once
 
-#include "colour.h"
-#include "cstring.h"
+#include "platform/base/colour.h"
+#include "platform/base/cstring.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "windowplacement.h"
+#include "app/windowplacement.h"
 
-#include "winapp.h"
+#include "platform/ui/winapp.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The main window's saved rectangle (profile section "Screen").
 #pragma once
 
-#include "geometry.h"
+#include "platform/base/geometry.h"
 
 #include <QList>
 #include <QRect>

@@ -1,10 +1,10 @@
 // Detection time of the detection module with its default models, through the
 // exported interface as the host calls it: the band photo (500 x 209) and a
 // 1600 x 1200 photo (a portrait enlarged with the imaging kit).
-#include "appdir.h"
-#include "faceimage.h"
-#include "moduleinterface.h"
-#include "moduleloader.h"
+#include "platform/base/appdir.h"
+#include "platform/image/faceimage.h"
+#include "modules/interface/moduleinterface.h"
+#include "platform/base/moduleloader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "eigensolver.h"
+#include "modules/common/matrix/eigensolver.h"
 
 using namespace MatrixSpace;
 

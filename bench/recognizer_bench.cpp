@@ -1,8 +1,8 @@
 // Training and recognition of the (K)PCA recognizer on the ORL faces.
 #include <benchmark/benchmark.h>
 
-#include "orlfaces.h"
-#include "vek_pcarecognition.h"
+#include "tests/modules/recognizer/orlfaces.h"
+#include "modules/recognizer/vek_pcarecognition.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Painting the busy bar: one frame of its sweep at status-bar sizes.
-#include "bandprogressctrl.h"
+#include "platform/ui/bandprogressctrl.h"
 
 #include <QApplication>
 #include <QImage>

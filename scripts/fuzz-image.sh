@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the imaging kit's decoders with libFuzzer (clang, ASan, UBSan).
 # Usage: scripts/fuzz-image.sh [seconds per run, default 300] [jobs, default 2]
-# Seeds come from tests/image/fixtures; new crashers land in build/fuzz/crashers.
-# After fixing one, copy it to tests/image/fixtures/crashers/ (named after the
+# Seeds come from tests/platform/image/fixtures; new crashers land in build/fuzz/crashers.
+# After fixing one, copy it to tests/platform/image/fixtures/crashers/ (named after the
 # fault) so the regression test replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ cmake --build build/fuzz --target image_fuzzer -j "$jobs"
 corpus=build/fuzz/corpus
 mkdir -p "$corpus" build/fuzz/crashers
 # Seeds: each fixture once per format selector byte.
-for f in tests/image/fixtures/*.* tests/image/fixtures/crashers/*; do
+for f in tests/platform/image/fixtures/*.* tests/platform/image/fixtures/crashers/*; do
   [ -f "$f" ] || continue
   for sel in 00 01 02 03 04 05 12 22; do
     { printf "\\x$sel"; cat "$f"; } > "$corpus/$(basename "$f").$sel"

@@ -1,4 +1,4 @@
-#include "facebrowpage.h"
+#include "app/facedb/facebrowpage.h"
 
 #include <cctype>
 

@@ -3,7 +3,7 @@
 // percent-encoded and every text is HTML-escaped.
 #pragma once
 
-#include "facestore.h"
+#include "app/facedb/facestore.h"
 
 CString BuildFaceBrowsePage(const std::vector<FacePicRow>& rows);
 

@@ -1,7 +1,7 @@
-#include "facebrowview.h"
+#include "app/facedb/facebrowview.h"
 
-#include "facebrowpage.h"
-#include "msgbox.h"
+#include "app/facedb/facebrowpage.h"
+#include "platform/ui/msgbox.h"
 
 #include <QUrl>
 

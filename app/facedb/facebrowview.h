@@ -2,8 +2,8 @@
 // faceDB.html into a private temporary folder when the window opens.
 #pragma once
 
-#include "cstring.h"
-#include "view.h"
+#include "platform/base/cstring.h"
+#include "platform/ui/view.h"
 
 #include <QTextBrowser>
 

@@ -1,9 +1,9 @@
-#include "facedbdoc.h"
+#include "app/facedb/facedbdoc.h"
 
-#include "facedbids.h"
-#include "facedbpicview.h"
-#include "facedbview.h"
-#include "mainframe.h"
+#include "app/facedb/facedbids.h"
+#include "app/facedb/facedbpicview.h"
+#include "app/facedb/facedbview.h"
+#include "app/mainframe.h"
 
 CMainFrame* FaceDBMainFrame() { return AfxGetMainFrame(); }
 

@@ -3,7 +3,7 @@
 // from image documents to its window.
 #pragma once
 
-#include "document.h"
+#include "platform/ui/document.h"
 
 class CFaceImage;
 class CMainFrame;

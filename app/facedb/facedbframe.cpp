@@ -1,8 +1,8 @@
-#include "facedbframe.h"
+#include "app/facedb/facedbframe.h"
 
-#include "facedbpicview.h"
-#include "facedbtreeview.h"
-#include "facedbview.h"
+#include "app/facedb/facedbpicview.h"
+#include "app/facedb/facedbtreeview.h"
+#include "app/facedb/facedbview.h"
 
 #include <QEvent>
 #include <QShortcut>

@@ -3,7 +3,7 @@
 // on the right, in nested splitters. Alt+1 and Alt+2 focus tree and form.
 #pragma once
 
-#include "mdichildwnd.h"
+#include "platform/ui/mdichildwnd.h"
 
 class QSplitter;
 class CFaceDBPicView;

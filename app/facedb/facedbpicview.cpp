@@ -1,11 +1,11 @@
-#include "facedbpicview.h"
+#include "app/facedb/facedbpicview.h"
 
-#include "faceimage.h"
-#include "facedbids.h"
-#include "facesample.h"
-#include "facestore.h"
-#include "msgbox.h"
-#include "qtext.h"
+#include "platform/image/faceimage.h"
+#include "app/facedb/facedbids.h"
+#include "app/facedb/facesample.h"
+#include "app/facedb/facestore.h"
+#include "platform/ui/msgbox.h"
+#include "app/facedb/qtext.h"
 
 #include <QFileDialog>
 #include <QMenu>

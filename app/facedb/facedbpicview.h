@@ -3,9 +3,9 @@
 // pictures that the record form's apply stores.
 #pragma once
 
-#include "cstring.h"
-#include "geometry.h"
-#include "view.h"
+#include "platform/base/cstring.h"
+#include "platform/base/geometry.h"
+#include "platform/ui/view.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

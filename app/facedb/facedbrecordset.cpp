@@ -1,6 +1,6 @@
-#include "facedbrecordset.h"
+#include "app/facedb/facedbrecordset.h"
 
-#include "appdir.h"
+#include "platform/base/appdir.h"
 
 CString GetFaceDBPath() { return GetAppDir() + "/data/face.mdb"; }
 

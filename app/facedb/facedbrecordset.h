@@ -2,7 +2,7 @@
 // its tables, and the base of the recordsets on it.
 #pragma once
 
-#include "recordset.h"
+#include "platform/db/recordset.h"
 
 CString GetFaceDBPath();
 // The picture folder, with a trailing slash.

@@ -1,10 +1,10 @@
-#include "facedbtemplates.h"
+#include "app/facedb/facedbtemplates.h"
 
-#include "childframe.h"
-#include "doctemplate.h"
-#include "facebrowview.h"
-#include "facedbdoc.h"
-#include "facedbframe.h"
+#include "app/childframe.h"
+#include "platform/ui/doctemplate.h"
+#include "app/facedb/facebrowview.h"
+#include "app/facedb/facedbdoc.h"
+#include "app/facedb/facedbframe.h"
 
 namespace {
 constexpr unsigned IDR_FACEDB = 145;

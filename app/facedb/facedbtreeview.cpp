@@ -1,12 +1,12 @@
-#include "facedbtreeview.h"
+#include "app/facedb/facedbtreeview.h"
 
-#include "facedbdoc.h"
-#include "facedbids.h"
-#include "facedbpicview.h"
-#include "facedbview.h"
-#include "facestore.h"
-#include "msgbox.h"
-#include "qtext.h"
+#include "app/facedb/facedbdoc.h"
+#include "app/facedb/facedbids.h"
+#include "app/facedb/facedbpicview.h"
+#include "app/facedb/facedbview.h"
+#include "app/facedb/facestore.h"
+#include "platform/ui/msgbox.h"
+#include "app/facedb/qtext.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

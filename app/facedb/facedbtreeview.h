@@ -3,8 +3,8 @@
 // context menu that renames, modifies, adds and deletes persons.
 #pragma once
 
-#include "cstring.h"
-#include "view.h"
+#include "platform/base/cstring.h"
+#include "platform/ui/view.h"
 
 #include <QTreeWidget>
 

@@ -1,12 +1,12 @@
-#include "facedbview.h"
+#include "app/facedb/facedbview.h"
 
-#include "facedbdoc.h"
-#include "facedbids.h"
-#include "facedbpicview.h"
-#include "facedbtreeview.h"
-#include "facestore.h"
-#include "msgbox.h"
-#include "qtext.h"
+#include "app/facedb/facedbdoc.h"
+#include "app/facedb/facedbids.h"
+#include "app/facedb/facedbpicview.h"
+#include "app/facedb/facedbtreeview.h"
+#include "app/facedb/facestore.h"
+#include "platform/ui/msgbox.h"
+#include "app/facedb/qtext.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // the five buttons that browse, add, modify, delete and apply a person.
 #pragma once
 
-#include "cstring.h"
-#include "view.h"
+#include "platform/base/cstring.h"
+#include "platform/ui/view.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // The persons: one FaceID row per person.
 #pragma once
 
-#include "facedbrecordset.h"
+#include "app/facedb/facedbrecordset.h"
 
 class CFaceIDSet : public CFaceDBRecordset {
 public:

@@ -2,7 +2,7 @@
 // person and the picture file (tree, grid, browse page, file bookkeeping).
 #pragma once
 
-#include "facedbrecordset.h"
+#include "app/facedb/facedbrecordset.h"
 
 class CFacePicPathSet : public CFaceDBRecordset {
 public:

@@ -2,7 +2,7 @@
 // the file name of its colour picture in the picture folder and its grey values.
 #pragma once
 
-#include "facedbrecordset.h"
+#include "app/facedb/facedbrecordset.h"
 
 class CFacePicSet : public CFaceDBRecordset {
 public:

@@ -1,14 +1,14 @@
-#include "facerecogdoc.h"
+#include "app/facedb/facerecogdoc.h"
 
-#include "commandids.h"
-#include "faceimage.h"
-#include "facesample.h"
-#include "mainframe.h"
-#include "moduleinstallcommand.h"
-#include "msgbox.h"
-#include "recogids.h"
-#include "recogsampleload.h"
-#include "statusbar.h"
+#include "app/commandids.h"
+#include "platform/image/faceimage.h"
+#include "app/facedb/facesample.h"
+#include "app/mainframe.h"
+#include "app/moduleinstallcommand.h"
+#include "platform/ui/msgbox.h"
+#include "app/facedb/recogids.h"
+#include "app/facedb/recogsampleload.h"
+#include "platform/ui/statusbar.h"
 
 #include <QFileDialog>
 

@@ -3,9 +3,9 @@
 // runs training and recognition on the host's workers.
 #pragma once
 
-#include "document.h"
-#include "recognizerhost.h"
-#include "recogresults.h"
+#include "platform/ui/document.h"
+#include "app/facedb/recognizerhost.h"
+#include "app/facedb/recogresults.h"
 
 #include <functional>
 #include <memory>

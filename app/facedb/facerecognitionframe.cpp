@@ -1,7 +1,7 @@
-#include "facerecognitionframe.h"
+#include "app/facedb/facerecognitionframe.h"
 
-#include "facerecogresultview.h"
-#include "facerecognitionview.h"
+#include "app/facedb/facerecogresultview.h"
+#include "app/facedb/facerecognitionview.h"
 
 #include <QShortcut>
 #include <QSplitter>

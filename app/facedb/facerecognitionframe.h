@@ -2,7 +2,7 @@
 // pixels) and the result gallery below. Alt+1 and Alt+2 focus the panes.
 #pragma once
 
-#include "mdichildwnd.h"
+#include "platform/ui/mdichildwnd.h"
 
 class QSplitter;
 class CFaceRecogResultView;

@@ -1,9 +1,9 @@
-#include "facerecognitionview.h"
+#include "app/facedb/facerecognitionview.h"
 
-#include "commandids.h"
-#include "document.h"
-#include "facerecogdoc.h"
-#include "recogids.h"
+#include "app/commandids.h"
+#include "platform/ui/document.h"
+#include "app/facedb/facerecogdoc.h"
+#include "app/facedb/recogids.h"
 
 #include <QFrame>
 #include <QPainter>

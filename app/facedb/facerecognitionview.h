@@ -3,8 +3,8 @@
 // document's commands.
 #pragma once
 
-#include "faceimage.h"
-#include "view.h"
+#include "platform/image/faceimage.h"
+#include "platform/ui/view.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "facerecogresultview.h"
+#include "app/facedb/facerecogresultview.h"
 
-#include "facerecogdoc.h"
-#include "facesample.h"
-#include "recogids.h"
+#include "app/facedb/facerecogdoc.h"
+#include "app/facedb/facesample.h"
+#include "app/facedb/recogids.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -4,8 +4,8 @@
 // worker is filling.
 #pragma once
 
-#include "recogresults.h"
-#include "view.h"
+#include "app/facedb/recogresults.h"
+#include "platform/ui/view.h"
 
 #include <QAbstractScrollArea>
 

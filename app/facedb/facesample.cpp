@@ -1,6 +1,6 @@
-#include "facesample.h"
+#include "app/facedb/facesample.h"
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 int FaceGreyLevel(int red, int green, int blue)
 {

@@ -1,8 +1,8 @@
 // The stored face: 92 x 112 grey bytes, the picture's bottom row first.
 #pragma once
 
-#include "cstring.h"
-#include "database.h"
+#include "platform/base/cstring.h"
+#include "platform/db/database.h"
 
 class CFaceImage;
 

@@ -1,12 +1,12 @@
-#include "facestore.h"
+#include "app/facedb/facestore.h"
 
-#include "faceidset.h"
-#include "faceimage.h"
-#include "facepicpathset.h"
-#include "facepicset.h"
-#include "facesample.h"
-#include "picturefiles.h"
-#include "picturename.h"
+#include "app/facedb/faceidset.h"
+#include "platform/image/faceimage.h"
+#include "app/facedb/facepicpathset.h"
+#include "app/facedb/facepicset.h"
+#include "app/facedb/facesample.h"
+#include "app/facedb/picturefiles.h"
+#include "app/facedb/picturename.h"
 
 #include <algorithm>
 #include <filesystem>

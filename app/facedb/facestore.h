@@ -4,8 +4,8 @@
 // at all, and a failure is reported with its reason.
 #pragma once
 
-#include "cstring.h"
-#include "database.h"
+#include "platform/base/cstring.h"
+#include "platform/db/database.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "picturefiles.h"
+#include "app/facedb/picturefiles.h"
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // Apply and Finish, and calls Restore when anything fails before the commit.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <functional>
 #include <vector>

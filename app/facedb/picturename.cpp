@@ -1,4 +1,4 @@
-#include "picturename.h"
+#include "app/facedb/picturename.h"
 
 #include <QString>
 

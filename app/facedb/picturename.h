@@ -2,7 +2,7 @@
 // the stem built from the person's name.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <vector>
 

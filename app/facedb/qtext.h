@@ -1,7 +1,7 @@
 // CString <-> QString for the face database widgets (both UTF-8 based).
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <QString>
 

@@ -6,7 +6,6 @@ add_library(orvane_recoghost STATIC
   ${CMAKE_CURRENT_LIST_DIR}/recognizermodule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recogsamples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recognizerhost.cpp)
-target_include_directories(orvane_recoghost PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(orvane_recoghost PUBLIC orvane_registry Qt6::Core)
 
 # Pieces that read the face database and its picture files.

@@ -1,6 +1,6 @@
-#include "recognizerhost.h"
+#include "app/facedb/recognizerhost.h"
 
-#include "stopwatch.h"
+#include "platform/base/stopwatch.h"
 
 namespace {
 constexpr int kRecognizeBusyId = 2;

@@ -4,8 +4,8 @@
 // queued calls, so the UI thread never waits for them.
 #pragma once
 
-#include "recognizermodule.h"
-#include "recogsamples.h"
+#include "app/facedb/recognizermodule.h"
+#include "app/facedb/recogsamples.h"
 
 #include <QObject>
 

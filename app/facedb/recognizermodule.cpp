@@ -1,4 +1,4 @@
-#include "recognizermodule.h"
+#include "app/facedb/recognizermodule.h"
 
 ModuleLoadStatus CRecognizerModule::Load(const CString& dllName)
 {

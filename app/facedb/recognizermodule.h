@@ -2,9 +2,9 @@
 // when it exports all six; otherwise nothing stays loaded.
 #pragma once
 
-#include "moduleexports.h"
-#include "moduleinterface.h"
-#include "moduleloader.h"
+#include "app/registry/moduleexports.h"
+#include "modules/interface/moduleinterface.h"
+#include "platform/base/moduleloader.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "recogresults.h"
+#include "app/facedb/recogresults.h"
 
-#include "faceimage.h"
-#include "facestore.h"
-#include "recogsamples.h"
+#include "platform/image/faceimage.h"
+#include "app/facedb/facestore.h"
+#include "app/facedb/recogsamples.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // each the sample's picture with "name距离:d.ddd" under it.
 #pragma once
 
-#include "cstring.h"
-#include "moduleinterface.h"
+#include "platform/base/cstring.h"
+#include "modules/interface/moduleinterface.h"
 
 #include <QImage>
 #include <QPoint>

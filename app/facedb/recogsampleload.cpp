@@ -1,7 +1,7 @@
-#include "recogsampleload.h"
+#include "app/facedb/recogsampleload.h"
 
-#include "facedbrecordset.h"
-#include "facepicset.h"
+#include "app/facedb/facedbrecordset.h"
+#include "app/facedb/facepicset.h"
 
 bool LoadRecogSamples(CRecogSamples& samples, CString& error)
 {

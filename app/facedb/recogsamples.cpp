@@ -1,4 +1,4 @@
-#include "recogsamples.h"
+#include "app/facedb/recogsamples.h"
 
 bool CRecogSamples::Add(const RecogSampleInfo& info, const std::vector<std::uint8_t>& grey)
 {

@@ -4,7 +4,7 @@
 // table, which may have changed since.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "recogtemplate.h"
+#include "app/facedb/recogtemplate.h"
 
-#include "commandtable.h"
-#include "doctemplate.h"
-#include "facerecogdoc.h"
-#include "facerecognitionframe.h"
-#include "recogids.h"
+#include "platform/ui/commandtable.h"
+#include "platform/ui/doctemplate.h"
+#include "app/facedb/facerecogdoc.h"
+#include "app/facedb/facerecognitionframe.h"
+#include "app/facedb/recogids.h"
 
 namespace {
 constexpr unsigned IDR_RECOGNITION = 171;

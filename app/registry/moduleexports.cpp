@@ -1,6 +1,6 @@
-#include "moduleexports.h"
+#include "app/registry/moduleexports.h"
 
-#include "appdir.h"
+#include "platform/base/appdir.h"
 
 const char* FindMissingExport(const CModuleLibrary& module, ModuleKind kind)
 {

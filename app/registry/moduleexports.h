@@ -2,9 +2,9 @@
 // it exports every function of its kind.
 #pragma once
 
-#include "modulekind.h"
-#include "moduleinterface.h"
-#include "moduleloader.h"
+#include "app/registry/modulekind.h"
+#include "modules/interface/moduleinterface.h"
+#include "platform/base/moduleloader.h"
 
 // The first export of the kind that the module lacks, version export first;
 // nullptr when it has them all.

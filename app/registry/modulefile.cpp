@@ -1,4 +1,4 @@
-#include "modulefile.h"
+#include "app/registry/modulefile.h"
 
 #include <cerrno>
 #include <cstring>

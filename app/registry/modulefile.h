@@ -1,7 +1,7 @@
 // Placing a module file in the program directory.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 // Copies source to dir/name through a temporary file in dir that is renamed
 // over the target, so a module loaded from the old file keeps running on it and

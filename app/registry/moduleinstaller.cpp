@@ -1,10 +1,10 @@
-#include "moduleinstaller.h"
+#include "app/registry/moduleinstaller.h"
 
-#include "appdir.h"
-#include "moduleexports.h"
-#include "modulefile.h"
-#include "moduleset.h"
-#include "versioncompare.h"
+#include "platform/base/appdir.h"
+#include "app/registry/moduleexports.h"
+#include "app/registry/modulefile.h"
+#include "app/registry/moduleset.h"
+#include "app/registry/versioncompare.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // restart.
 #pragma once
 
-#include "modulekind.h"
-#include "moduleinterface.h"
+#include "app/registry/modulekind.h"
+#include "modules/interface/moduleinterface.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "modulekind.h"
+#include "app/registry/modulekind.h"
 
 const ModuleKindInfo& GetModuleKindInfo(ModuleKind kind)
 {

@@ -1,7 +1,7 @@
 // One registered module in a module-choice menu.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 struct ModuleMenuEntry {
     CString moduleName;  // menu text

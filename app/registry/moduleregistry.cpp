@@ -1,8 +1,8 @@
-#include "moduleregistry.h"
+#include "app/registry/moduleregistry.h"
 
-#include "appdir.h"
-#include "moduleexports.h"
-#include "moduleset.h"
+#include "platform/base/appdir.h"
+#include "app/registry/moduleexports.h"
+#include "app/registry/moduleset.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,8 +3,8 @@
 // components. An SQLite file with the tables detector, recognizer and system.
 #pragma once
 
-#include "modulekind.h"
-#include "modulemenuentry.h"
+#include "app/registry/modulekind.h"
+#include "app/registry/modulemenuentry.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "moduleset.h"
+#include "app/registry/moduleset.h"
 
-#include "moduleinterface.h"
+#include "modules/interface/moduleinterface.h"
 
 bool CModuleSet::Record(const ModuleInfo& info)
 {

@@ -1,8 +1,8 @@
 // Recordsets of the registry's tables detector and recognizer.
 #pragma once
 
-#include "modulekind.h"
-#include "registryset.h"
+#include "app/registry/modulekind.h"
+#include "app/registry/registryset.h"
 
 struct ModuleInfo;
 

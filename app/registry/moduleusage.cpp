@@ -1,4 +1,4 @@
-#include "moduleusage.h"
+#include "app/registry/moduleusage.h"
 
 #include <map>
 #include <mutex>

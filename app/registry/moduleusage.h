@@ -3,7 +3,7 @@
 // every document asks here before it starts work on its module.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 void BeginModuleUse(const CString& dllName);
 void EndModuleUse(const CString& dllName);

@@ -1,6 +1,6 @@
-#include "registryset.h"
+#include "app/registry/registryset.h"
 
-#include "moduleregistry.h"
+#include "app/registry/moduleregistry.h"
 
 bool CRegistrySet::Open()
 {

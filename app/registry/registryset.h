@@ -3,7 +3,7 @@
 // the shipped modules registered) on first use.
 #pragma once
 
-#include "recordset.h"
+#include "platform/db/recordset.h"
 
 class CRegistrySet : public CRecordset {
 public:

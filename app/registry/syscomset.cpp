@@ -1,4 +1,4 @@
-#include "syscomset.h"
+#include "app/registry/syscomset.h"
 
 void CSysComSet::DoFieldExchange(CFieldExchange& fx)
 {

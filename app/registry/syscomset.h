@@ -2,7 +2,7 @@
 // the updater reads and writes.
 #pragma once
 
-#include "registryset.h"
+#include "app/registry/registryset.h"
 
 class CSysComSet : public CRegistrySet {
 public:

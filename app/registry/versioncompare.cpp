@@ -1,4 +1,4 @@
-#include "versioncompare.h"
+#include "app/registry/versioncompare.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // decide whether an offered file is newer than the registered one.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 // 1 when a is newer than b, -1 when older, 0 when equal; -21 when a is
 // malformed, -22 when b is (a is read first, so both malformed gives -21).

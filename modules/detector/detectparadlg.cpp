@@ -1,7 +1,6 @@
-#include "detectparadlg.h"
+#include "modules/detector/detectparadlg.h"
 
-#include "svmfacedetector.h"
-#include "uimessage.h"
+#include "modules/detector/svmfacedetector.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,7 +152,7 @@ void CDetectParaDlg::OnBrowsePcaFile()
 void CSvmFaceDetector::ParaSet()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        ShowModuleMessage("检测算法参数设置 needs the graphical user interface");
+        ShowDetectorMessage("检测算法参数设置 needs the graphical user interface");
         return;
     }
     const DetectParameter& current = Parameters();

@@ -1,13 +1,18 @@
 // The detection parameters dialog "检测算法参数设置".
 #pragma once
 
-#include "cstring.h"
+#include "modules/common/modulemessage.h"
+#include "platform/base/cstring.h"
 
 #include <QDialog>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+
+// The module's name in the menus, also the title of its message boxes.
+inline constexpr char kDetectorModuleName[] = "SVM人脸检测";
+inline void ShowDetectorMessage(const CString& text) { ShowModuleMessage(text, kDetectorModuleName); }
 
 class CDetectParaDlg : public QDialog {
 public:

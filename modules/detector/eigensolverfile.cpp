@@ -1,6 +1,6 @@
 // The detection module's reader of a PCA projection file into an eigen solver.
-#include "eigensolver.h"
-#include "textscanner.h"
+#include "modules/common/matrix/eigensolver.h"
+#include "modules/detector/textscanner.h"
 
 #include <cstdio>
 #include <string>

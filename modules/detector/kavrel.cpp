@@ -1,7 +1,7 @@
-#include "kavrel.h"
+#include "modules/detector/kavrel.h"
 
-#include "svmfacedetector.h"
-#include "uimessage.h"
+#include "modules/detector/svmfacedetector.h"
+#include "modules/detector/detectparadlg.h"
 
 #include <utility>
 
@@ -11,7 +11,7 @@ CKavrel theDetector;
 
 CKavrel::CKavrel() : m_detector(std::make_unique<CSvmFaceDetector>())
 {
-    m_detector->SetMessageSink(ShowModuleMessage);
+    m_detector->SetMessageSink(ShowDetectorMessage);
 }
 
 CKavrel::~CKavrel() = default;
@@ -43,7 +43,7 @@ extern "C" {
 void Detector_Version(CString* info)
 {
     info[0] = "Orvane team";
-    info[1] = "SVM人脸检测";
+    info[1] = kDetectorModuleName;
     info[2] = "vek_facedector.so";
     info[3] = "2.0.051208";
     info[4] = "https://orvane.example.org";

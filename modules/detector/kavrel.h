@@ -2,9 +2,9 @@
 // exported detection interface.
 #pragma once
 
-#include "faceimage.h"
-#include "geometry.h"
-#include "moduleinterface.h"
+#include "platform/image/faceimage.h"
+#include "platform/base/geometry.h"
+#include "modules/interface/moduleinterface.h"
 
 #include <memory>
 #include <vector>

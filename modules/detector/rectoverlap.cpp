@@ -1,4 +1,4 @@
-#include "rectoverlap.h"
+#include "modules/detector/rectoverlap.h"
 
 #include <algorithm>
 

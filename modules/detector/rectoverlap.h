@@ -1,7 +1,7 @@
 // How much two rectangles cover each other.
 #pragma once
 
-#include "geometry.h"
+#include "platform/base/geometry.h"
 
 // False when they do not meet (rectangles that only touch do meet). Otherwise
 // coverA and coverB are the shares of a's and b's area inside the other.

@@ -1,4 +1,4 @@
-#include "scalesearch.h"
+#include "modules/detector/scalesearch.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "skincandidates.h"
+#include "modules/detector/skincandidates.h"
 
-#include "rectoverlap.h"
-#include "skincolormodel.h"
+#include "modules/detector/rectoverlap.h"
+#include "modules/detector/skincolormodel.h"
 
 #include <utility>
 

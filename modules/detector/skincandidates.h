@@ -2,8 +2,8 @@
 // merged and sorted by skin density (highest first, then smallest area).
 #pragma once
 
-#include "colour.h"
-#include "geometry.h"
+#include "platform/base/colour.h"
+#include "platform/base/geometry.h"
 
 #include <cstdint>
 #include <vector>

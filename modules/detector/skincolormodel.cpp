@@ -1,4 +1,4 @@
-#include "skincolormodel.h"
+#include "modules/detector/skincolormodel.h"
 
 #include <cmath>
 

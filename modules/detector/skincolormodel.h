@@ -2,7 +2,7 @@
 // binarisation and erosion into a skin map.
 #pragma once
 
-#include "colour.h"
+#include "platform/base/colour.h"
 
 #include <cstdint>
 #include <vector>

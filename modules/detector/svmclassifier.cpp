@@ -1,4 +1,4 @@
-#include "svmclassifier.h"
+#include "modules/detector/svmclassifier.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "svmfacedetector.h"
+#include "modules/detector/svmfacedetector.h"
 
-#include "appdir.h"
-#include "rectoverlap.h"
-#include "scalesearch.h"
-#include "skincandidates.h"
-#include "windowfeatures.h"
-#include "windowscanner.h"
+#include "platform/base/appdir.h"
+#include "modules/detector/rectoverlap.h"
+#include "modules/detector/scalesearch.h"
+#include "modules/detector/skincandidates.h"
+#include "modules/detector/windowfeatures.h"
+#include "modules/detector/windowscanner.h"
 
 #include <cstdio>
 

@@ -3,11 +3,11 @@
 // projection between them, and the merged list of faces.
 #pragma once
 
-#include "cstring.h"
-#include "eigensolver.h"
-#include "faceimage.h"
-#include "geometry.h"
-#include "svmclassifier.h"
+#include "platform/base/cstring.h"
+#include "modules/common/matrix/eigensolver.h"
+#include "platform/image/faceimage.h"
+#include "platform/base/geometry.h"
+#include "modules/detector/svmclassifier.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 // Reader of the support-vector model text file. The file is outside input:
 // every count is checked against what the file really holds before anything
 // is allocated or indexed, and numbers are parsed in the C locale.
-#include "svmclassifier.h"
-#include "textscanner.h"
+#include "modules/detector/svmclassifier.h"
+#include "modules/detector/textscanner.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "textscanner.h"
+#include "modules/detector/textscanner.h"
 
 #include <algorithm>
 #include <charconv>

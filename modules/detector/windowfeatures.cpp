@@ -1,4 +1,4 @@
-#include "windowfeatures.h"
+#include "modules/detector/windowfeatures.h"
 
 #include <array>
 #include <cmath>

@@ -2,7 +2,7 @@
 // the oval window mask (or all 361 of them), and their fixed-point nodes.
 #pragma once
 
-#include "svmclassifier.h"
+#include "modules/detector/svmclassifier.h"
 
 constexpr int kWindowSize = 19;
 constexpr int kWindowCells = kWindowSize * kWindowSize;

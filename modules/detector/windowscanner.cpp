@@ -1,4 +1,4 @@
-#include "windowscanner.h"
+#include "modules/detector/windowscanner.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // very values of WindowFeatures and FeaturesToNodes at a fraction of the work.
 #pragma once
 
-#include "windowfeatures.h"
+#include "modules/detector/windowfeatures.h"
 
 #include <cstdint>
 #include <vector>

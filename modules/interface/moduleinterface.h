@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "cstring.h"
-#include "geometry.h"
+#include "platform/base/cstring.h"
+#include "platform/base/geometry.h"
 
 class CFaceImage;
 

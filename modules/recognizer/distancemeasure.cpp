@@ -1,4 +1,4 @@
-#include "distancemeasure.h"
+#include "modules/recognizer/distancemeasure.h"
 
 #include <cmath>
 

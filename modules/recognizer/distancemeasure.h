@@ -3,7 +3,7 @@
 // Each yields 0 when there are no components.
 #pragma once
 
-#include "matrix.h"
+#include "modules/common/matrix/matrix.h"
 
 enum { kDistanceMeasureCount = 10 };
 

@@ -1,4 +1,4 @@
-#include "kernelblock.h"
+#include "modules/recognizer/kernelblock.h"
 
 #include <cmath>
 #include <cstring>

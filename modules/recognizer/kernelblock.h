@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "matrix.h"
-#include "pcaparameter.h"
+#include "modules/common/matrix/matrix.h"
+#include "modules/recognizer/pcaparameter.h"
 
 // Columns 0..count-1 of m in blocks of four: value k of sample 4b + t lies at
 // packed[(b * m.rows + k) * 4 + t]; lanes past count hold zeros.

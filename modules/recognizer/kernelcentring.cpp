@@ -1,4 +1,4 @@
-#include "kernelcentring.h"
+#include "modules/recognizer/kernelcentring.h"
 
 using namespace MatrixSpace;
 

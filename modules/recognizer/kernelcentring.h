@@ -5,7 +5,7 @@
 // roundings the full matrix products would have, instead of N^3 products.
 #pragma once
 
-#include "matrix.h"
+#include "modules/common/matrix/matrix.h"
 
 // The factor -1/N of the centring products.
 float CentringFactor(int n);

@@ -1,7 +1,7 @@
 // The recognition module's exports, each forwarding to the one recognizer
 // that lives as long as the module is loaded.
-#include "moduleinterface.h"
-#include "vek_pcarecognition.h"
+#include "modules/interface/moduleinterface.h"
+#include "modules/recognizer/vek_pcarecognition.h"
 
 #ifndef TUMBRIN_AUTHOR
 #define TUMBRIN_AUTHOR "Orvane team"

@@ -1,4 +1,4 @@
-#include "recogparadlg.h"
+#include "modules/recognizer/recogparadlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

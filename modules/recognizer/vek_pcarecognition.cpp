@@ -1,15 +1,15 @@
-#include "vek_pcarecognition.h"
+#include "modules/recognizer/vek_pcarecognition.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "distancemeasure.h"
-#include "kernelblock.h"
-#include "kernelcentring.h"
-#include "recogparadlg.h"
-#include "uithread.h"
+#include "modules/recognizer/distancemeasure.h"
+#include "modules/recognizer/kernelblock.h"
+#include "modules/recognizer/kernelcentring.h"
+#include "modules/recognizer/recogparadlg.h"
+#include "modules/common/modulemessage.h"
 
 using namespace MatrixSpace;
 

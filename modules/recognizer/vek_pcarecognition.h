@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "eigensolver.h"
-#include "moduleinterface.h"
-#include "pcaparameter.h"
+#include "modules/common/matrix/eigensolver.h"
+#include "modules/interface/moduleinterface.h"
+#include "modules/recognizer/pcaparameter.h"
 
 class MODULE_EXPORT CVEK_PCARecognition {
 public:

@@ -1,4 +1,4 @@
-#include "appdir.h"
+#include "platform/base/appdir.h"
 
 #include <limits.h>
 #include <mutex>

@@ -2,7 +2,7 @@
 // trailing separator. Programs, modules and data files are found beside it.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 CString GetAppDir();
 // Points GetAppDir at another folder (tests that stage a program directory).

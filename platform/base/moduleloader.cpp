@@ -1,4 +1,4 @@
-#include "moduleloader.h"
+#include "platform/base/moduleloader.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // Loading of plug-in modules from the program directory.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 // True for a bare file name ending in ".so" that is not one of the program's
 // own files; the only names under which modules are installed and loaded.

@@ -1,6 +1,6 @@
-#include "database.h"
+#include "platform/db/database.h"
 
-#include "statement.h"
+#include "platform/db/statement.h"
 
 #include <QString>
 #include <cerrno>

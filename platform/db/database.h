@@ -3,7 +3,7 @@
 // connection knows the collation UNICODE_NOCASE (Unicode case-insensitive).
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <cstdint>
 #include <variant>

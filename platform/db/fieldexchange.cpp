@@ -1,4 +1,4 @@
-#include "fieldexchange.h"
+#include "platform/db/fieldexchange.h"
 
 #include <sqlite3.h>
 

@@ -3,7 +3,7 @@
 // column order; the same list serves to name, read, write and reset them.
 #pragma once
 
-#include "database.h"
+#include "platform/db/database.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "recordset.h"
+#include "platform/db/recordset.h"
 
-#include "statement.h"
+#include "platform/db/statement.h"
 
 #include <climits>
 #include <sqlite3.h>

@@ -8,8 +8,8 @@
 // database to share its connection and transaction.
 #pragma once
 
-#include "database.h"
-#include "fieldexchange.h"
+#include "platform/db/database.h"
+#include "platform/db/fieldexchange.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "statement.h"
+#include "platform/db/statement.h"
 
 #include <sqlite3.h>
 

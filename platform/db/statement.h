@@ -2,7 +2,7 @@
 // Private to the database layer.
 #pragma once
 
-#include "database.h"
+#include "platform/db/database.h"
 
 struct sqlite3_stmt;
 

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <cstring>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 bool CFaceImage::CreateFromArray(const std::uint8_t* array, int width, int height, int bpp, int bytesPerLine,
                                  bool flipImage)

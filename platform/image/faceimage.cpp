@@ -1,5 +1,5 @@
 // Construction, copying, pixel and palette access of CFaceImage.
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 #include <cmath>
 #include <cstring>

@@ -22,15 +22,15 @@
 #include <utility>
 #include <vector>
 
-#include <QImage>
-
-#include "colour.h"
-#include "geometry.h"
-#include "imagefile.h"
-#include "imagetypes.h"
+#include "platform/base/colour.h"
+#include "platform/base/geometry.h"
+#include "platform/image/imagefile.h"
+#include "platform/image/formatids.h"
 
 // Pixel memory from calloc: large blocks come zeroed from the system without
 // being written, so a decoder's first write is the only touch of each page.
+class QImage;
+
 template <typename T>
 struct ZeroedAllocator {
     using value_type = T;

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 class CFaceImageGIF : public CFaceImage {
 public:

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "codecs/codectable.h"
-#include "faceimage.h"
+#include "platform/image/codecs/codectable.h"
+#include "platform/image/faceimage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 class CFaceImageJPG : public CFaceImage {
 public:

@@ -1,7 +1,7 @@
 // TIFF writer of several pages in one file.
 #pragma once
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 class CFaceImageTIF : public CFaceImage {
 public:

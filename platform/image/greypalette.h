@@ -1,7 +1,7 @@
 // Helpers shared inside the kit (not installed for callers).
 #pragma once
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 // An 8-bit picture whose palette entry i is grey (i, i, i): its indices are
 // its grey values, so grey output formats and filters can use them directly.

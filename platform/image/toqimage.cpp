@@ -1,7 +1,7 @@
 // The picture as a QImage for painting.
 #include <QImage>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 QImage CFaceImage::ToQImage() const
 {

@@ -1,4 +1,4 @@
-#include "bandprogressctrl.h"
+#include "platform/ui/bandprogressctrl.h"
 
 #include <QApplication>
 #include <QImage>

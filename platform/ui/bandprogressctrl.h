@@ -5,8 +5,8 @@
 // length travels along the bar.
 #pragma once
 
-#include "colour.h"
-#include "cstring.h"
+#include "platform/base/colour.h"
+#include "platform/base/cstring.h"
 
 #include <QRect>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "cmdtarget.h"
+#include "platform/ui/cmdtarget.h"
 
 void CCmdTarget::OnCommand(unsigned id, std::function<void()> handler, UpdateHandler update)
 {

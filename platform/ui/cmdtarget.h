@@ -4,7 +4,7 @@
 // application, and the first target that knows the id handles it.
 #pragma once
 
-#include "cmdui.h"
+#include "platform/ui/cmdui.h"
 
 #include <functional>
 #include <vector>

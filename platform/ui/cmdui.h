@@ -2,7 +2,7 @@
 // after the state changed: enabled, check mark and, optionally, the item text.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 class CCmdUI {
 public:

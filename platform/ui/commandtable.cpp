@@ -1,4 +1,4 @@
-#include "commandtable.h"
+#include "platform/ui/commandtable.h"
 
 #include <QStringList>
 

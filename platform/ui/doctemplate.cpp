@@ -1,10 +1,10 @@
-#include "doctemplate.h"
+#include "platform/ui/doctemplate.h"
 
-#include "document.h"
-#include "mdichildwnd.h"
-#include "mdiframewnd.h"
-#include "view.h"
-#include "winapp.h"
+#include "platform/ui/document.h"
+#include "platform/ui/mdichildwnd.h"
+#include "platform/ui/mdiframewnd.h"
+#include "platform/ui/view.h"
+#include "platform/ui/winapp.h"
 
 #include <QFileInfo>
 #include <QMdiArea>

@@ -2,7 +2,7 @@
 // carries the menu shown while one of its frames is active.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <functional>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "document.h"
+#include "platform/ui/document.h"
 
-#include "doctemplate.h"
-#include "mdichildwnd.h"
-#include "msgbox.h"
-#include "stdcmdids.h"
-#include "view.h"
-#include "winapp.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/mdichildwnd.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/stdcmdids.h"
+#include "platform/ui/view.h"
+#include "platform/ui/winapp.h"
 
 #include <QFileInfo>
 #include <QWidget>

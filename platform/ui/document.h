@@ -2,8 +2,8 @@
 // UpdateAllViews emits a signal that each attached view answers in OnUpdate.
 #pragma once
 
-#include "cmdtarget.h"
-#include "cstring.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/base/cstring.h"
 
 #include <QObject>
 

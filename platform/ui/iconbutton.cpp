@@ -1,4 +1,4 @@
-#include "iconbutton.h"
+#include "platform/ui/iconbutton.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "keylockstate.h"
+#include "platform/ui/keylockstate.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
-#include "linklabel.h"
+#include "platform/ui/linklabel.h"
 
-#include "msgbox.h"
-#include "openlink.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/openlink.h"
 
 #include <QApplication>
 #include <QMouseEvent>

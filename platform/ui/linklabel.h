@@ -3,7 +3,7 @@
 // of its target, which it opens through the desktop when clicked.
 #pragma once
 
-#include "colour.h"
+#include "platform/base/colour.h"
 
 #include <QLabel>
 

@@ -4,7 +4,7 @@
 // the document before it closes.
 #pragma once
 
-#include "cmdtarget.h"
+#include "platform/ui/cmdtarget.h"
 
 #include <QMdiSubWindow>
 

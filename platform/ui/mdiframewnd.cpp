@@ -1,13 +1,13 @@
-#include "mdiframewnd.h"
+#include "platform/ui/mdiframewnd.h"
 
-#include "commandtable.h"
-#include "document.h"
-#include "doctemplate.h"
-#include "mdichildwnd.h"
-#include "menubuild.h"
-#include "stdcmdids.h"
-#include "view.h"
-#include "winapp.h"
+#include "platform/ui/commandtable.h"
+#include "platform/ui/document.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/mdichildwnd.h"
+#include "platform/ui/menubuild.h"
+#include "platform/ui/stdcmdids.h"
+#include "platform/ui/view.h"
+#include "platform/ui/winapp.h"
 
 #include <QAction>
 #include <QMdiArea>

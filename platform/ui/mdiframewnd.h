@@ -5,7 +5,7 @@
 // changes (RequestUpdateUI).
 #pragma once
 
-#include "cmdtarget.h"
+#include "platform/ui/cmdtarget.h"
 
 #include <QMainWindow>
 

@@ -1,10 +1,10 @@
-#include "menubuild.h"
+#include "platform/ui/menubuild.h"
 
-#include "cmdui.h"
-#include "commandtable.h"
-#include "mdiframewnd.h"
-#include "stdcmdids.h"
-#include "winapp.h"
+#include "platform/ui/cmdui.h"
+#include "platform/ui/commandtable.h"
+#include "platform/ui/mdiframewnd.h"
+#include "platform/ui/stdcmdids.h"
+#include "platform/ui/winapp.h"
 
 #include <QAction>
 #include <QMenu>

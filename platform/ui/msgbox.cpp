@@ -1,7 +1,7 @@
-#include "msgbox.h"
+#include "platform/ui/msgbox.h"
 
-#include "uithread.h"
-#include "winapp.h"
+#include "platform/ui/uithread.h"
+#include "platform/ui/winapp.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 // that answers in place of the user.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "openlink.h"
+#include "platform/ui/openlink.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,7 +1,7 @@
-#include "recentfilelist.h"
+#include "platform/ui/recentfilelist.h"
 
-#include "menubuild.h"
-#include "stdcmdids.h"
+#include "platform/ui/menubuild.h"
+#include "platform/ui/stdcmdids.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // "Recent File List" as File1..FileN, shown as numbered items of the File menu.
 #pragma once
 
-#include "cstring.h"
+#include "platform/base/cstring.h"
 
 #include <vector>
 

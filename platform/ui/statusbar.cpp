@@ -1,7 +1,7 @@
-#include "statusbar.h"
+#include "platform/ui/statusbar.h"
 
-#include "stdcmdids.h"
-#include "uithread.h"
+#include "platform/ui/stdcmdids.h"
+#include "platform/ui/uithread.h"
 
 #include <QLabel>
 #include <QTimer>

@@ -4,8 +4,8 @@
 // text ("CAP", "NUM", "SCRL") while that lock is on and nothing otherwise.
 #pragma once
 
-#include "cstring.h"
-#include "keylockstate.h"
+#include "platform/base/cstring.h"
+#include "platform/ui/keylockstate.h"
 
 #include <QStatusBar>
 

@@ -1,4 +1,4 @@
-#include "uithread.h"
+#include "platform/ui/uithread.h"
 
 #include <QCoreApplication>
 #include <QThread>

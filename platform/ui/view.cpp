@@ -1,7 +1,7 @@
-#include "view.h"
+#include "platform/ui/view.h"
 
-#include "document.h"
-#include "mdichildwnd.h"
+#include "platform/ui/document.h"
+#include "platform/ui/mdichildwnd.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 //       QWidget* GetWidget() override { return this; } };
 #pragma once
 
-#include "cmdtarget.h"
+#include "platform/ui/cmdtarget.h"
 
 class QWidget;
 class CDocument;

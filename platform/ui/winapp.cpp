@@ -1,12 +1,12 @@
-#include "winapp.h"
+#include "platform/ui/winapp.h"
 
-#include "doctemplate.h"
-#include "document.h"
-#include "mdichildwnd.h"
-#include "mdiframewnd.h"
-#include "recentfilelist.h"
-#include "stdcmdids.h"
-#include "view.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/document.h"
+#include "platform/ui/mdichildwnd.h"
+#include "platform/ui/mdiframewnd.h"
+#include "platform/ui/recentfilelist.h"
+#include "platform/ui/stdcmdids.h"
+#include "platform/ui/view.h"
 
 #include <QSettings>
 

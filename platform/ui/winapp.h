@@ -3,8 +3,8 @@
 // framework's application commands (File New, the recent files, Exit).
 #pragma once
 
-#include "cmdtarget.h"
-#include "cstring.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/base/cstring.h"
 
 #include <memory>
 #include <vector>

@@ -1,12 +1,12 @@
 // The application's picture commands: built-in pictures, the computed
 // pattern and the two demonstration files.
-#include "apptestsupport.h"
+#include "tests/support/apptestsupport.h"
 
-#include "commandids.h"
-#include "demodoc.h"
-#include "doctemplate.h"
-#include "faceimage.h"
-#include "msgbox.h"
+#include "app/commandids.h"
+#include "app/demodoc.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/image/faceimage.h"
+#include "platform/ui/msgbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The busy bar: its sweep, its timers and several users at once.
-#include "apptestsupport.h"
+#include "tests/support/apptestsupport.h"
 
-#include "bandprogressctrl.h"
-#include "busyindicator.h"
-#include "statusbar.h"
+#include "platform/ui/bandprogressctrl.h"
+#include "app/busyindicator.h"
+#include "platform/ui/statusbar.h"
 
 #include <gtest/gtest.h>
 

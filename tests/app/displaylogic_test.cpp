@@ -1,7 +1,7 @@
 // Zoom steps, histogram curve positions and the file dialog's preview pane.
-#include "histogramcurve.h"
-#include "imagepreview.h"
-#include "zoomsteps.h"
+#include "app/histogramcurve.h"
+#include "app/imagepreview.h"
+#include "app/zoomsteps.h"
 
 #include <gtest/gtest.h>
 

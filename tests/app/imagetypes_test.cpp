@@ -1,4 +1,4 @@
-#include "imagetypes.h"
+#include "app/imagetypes.h"
 
 #include <gtest/gtest.h>
 

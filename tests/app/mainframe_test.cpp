@@ -1,13 +1,13 @@
 // The main frame's commands and their enabling rules.
-#include "apptestsupport.h"
+#include "tests/support/apptestsupport.h"
 
-#include "commandids.h"
-#include "doctemplate.h"
-#include "document.h"
-#include "mdichildwnd.h"
-#include "msgbox.h"
-#include "menubuild.h"
-#include "view.h"
+#include "app/commandids.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/document.h"
+#include "platform/ui/mdichildwnd.h"
+#include "platform/ui/msgbox.h"
+#include "platform/ui/menubuild.h"
+#include "platform/ui/view.h"
 
 #include <QDockWidget>
 #include <QFile>

@@ -1,12 +1,12 @@
 // Start-up and the profile: defaults, writing at close, reading at the next
 // start, clamping, and what the command line opens.
-#include "apptestsupport.h"
+#include "tests/support/apptestsupport.h"
 
-#include "commandids.h"
-#include "doctemplate.h"
-#include "document.h"
-#include "statusbar.h"
-#include "windowplacement.h"
+#include "app/commandids.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/document.h"
+#include "platform/ui/statusbar.h"
+#include "app/windowplacement.h"
 
 #include <QAction>
 #include <QApplication>

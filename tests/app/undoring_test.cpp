@@ -1,4 +1,4 @@
-#include "undoring.h"
+#include "app/undoring.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 //   layer 1 (linear) and layer 2 (rbf) support-vector models and a PCA file.
 // Usage: detector-trainer [--data DIR] [--out DIR] [--threads N] [--rounds N] [--evaluate] [--ceiling] [--head]
 //                         [--whole-pictures]
-#include "modelwriter.h"
-#include "svmtrainer.h"
-#include "windowsource.h"
-#include "windowfeatures.h"
+#include "tools/detector-trainer/modelwriter.h"
+#include "tools/detector-trainer/svmtrainer.h"
+#include "tools/detector-trainer/windowsource.h"
+#include "modules/detector/windowfeatures.h"
 
-#include "eigensolver.h"
+#include "modules/common/matrix/eigensolver.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "modelwriter.h"
+#include "tools/detector-trainer/modelwriter.h"
 
 #include <algorithm>
 #include <cmath>

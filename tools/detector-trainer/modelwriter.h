@@ -2,7 +2,7 @@
 // projection text format that the detection module reads.
 #pragma once
 
-#include "svmtrainer.h"
+#include "tools/detector-trainer/svmtrainer.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "svmtrainer.h"
+#include "tools/detector-trainer/svmtrainer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "windowsource.h"
+#include "tools/detector-trainer/windowsource.h"
 
-#include "faceimage.h"
-#include "skincandidates.h"
-#include "svmfacedetector.h"
-#include "windowfeatures.h"
+#include "platform/image/faceimage.h"
+#include "modules/detector/skincandidates.h"
+#include "modules/detector/svmfacedetector.h"
+#include "modules/detector/windowfeatures.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,7 @@
 // detector's results on annotated photos.
 #pragma once
 
-#include "svmtrainer.h"
+#include "tools/detector-trainer/svmtrainer.h"
 
 #include <string>
 #include <vector>

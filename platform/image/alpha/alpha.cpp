@@ -1,7 +1,7 @@
 // The alpha channel: one byte per pixel, rows from the bottom, 255 opaque.
 #include <algorithm>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 bool CFaceImage::AlphaCreate()
 {

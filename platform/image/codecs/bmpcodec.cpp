@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "codectable.h"
+#include "platform/image/codecs/codectable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "codectable.h"
+#include "platform/image/codecs/codectable.h"
 
 extern const ImageCodec kBmpCodec;
 extern const ImageCodec kPngCodec;

@@ -37,7 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 struct ImageCodec {
     int type;  // ImageType id

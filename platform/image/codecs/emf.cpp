@@ -1,7 +1,7 @@
 // Enhanced metafiles: the drawing records most files use.
-#include "bytes.h"
-#include "metafile.h"
-#include "metafileplayer.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/metafile.h"
+#include "platform/image/codecs/metafileplayer.h"
 
 namespace imagecodec {
 namespace {

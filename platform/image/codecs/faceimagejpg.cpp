@@ -1,5 +1,5 @@
 // The markers of a JPEG file: frame, comment and the EXIF block (libexif).
-#include "faceimagejpg.h"
+#include "platform/image/faceimagejpg.h"
 
 #include <libexif/exif-data.h>
 

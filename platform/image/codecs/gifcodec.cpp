@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "codectable.h"
-#include "faceimagegif.h"
+#include "platform/image/codecs/codectable.h"
+#include "platform/image/faceimagegif.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Windows icons and cursors: a directory of entries, each a bitmap (colour
 // bits followed by a 1-bit AND mask, the header giving twice the height) or a
 // PNG file.
-#include "bytes.h"
-#include "rawcodec.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/rawcodec.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // JPEG 2000 (JP2 files and bare code streams) through OpenJPEG.
-#include "bytes.h"
-#include "rawcodec.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/rawcodec.h"
 
 #include <openjpeg.h>
 

@@ -11,8 +11,8 @@
 #include <jerror.h>
 // clang-format on
 
-#include "codectable.h"
-#include "greypalette.h"
+#include "platform/image/codecs/codectable.h"
+#include "platform/image/greypalette.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The two metafile readers behind DecodeWMF, and how they hand over a rendering.
 #pragma once
 
-#include "rawcodecs.h"
+#include "platform/image/codecs/rawcodecs.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "metafileplayer.h"
+#include "platform/image/codecs/metafileplayer.h"
 
 #include <QGuiApplication>
 #include <QPainterPath>

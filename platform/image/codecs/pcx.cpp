@@ -1,6 +1,6 @@
 // ZSoft PCX, version 5, run-length encoded.
-#include "bytes.h"
-#include "rawcodec.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/rawcodec.h"
 
 namespace imagecodec {
 namespace {

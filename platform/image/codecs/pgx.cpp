@@ -1,8 +1,8 @@
 // PGX: the JPEG 2000 test format, one grey component.
 // Header "PG ML|LM [+|-]depth width height" and one white space, then samples
 // of 1, 2 or 4 bytes (ML = most significant byte first).
-#include "bytes.h"
-#include "rawcodec.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/rawcodec.h"
 
 #include <cstdio>
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "codectable.h"
-#include "greypalette.h"
+#include "platform/image/codecs/codectable.h"
+#include "platform/image/greypalette.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Portable anymap: bitmap (P1/P4), greymap (P2/P5) and pixmap (P3/P6).
-#include "bytes.h"
-#include "rawcodec.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/rawcodec.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Sun raster files: 1, 8, 24 and 32 bits deep, standard, RGB or byte-encoded.
-#include "bytes.h"
-#include "rawcodec.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/rawcodec.h"
 
 namespace imagecodec {
 namespace {

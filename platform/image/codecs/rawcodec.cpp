@@ -1,4 +1,4 @@
-#include "rawcodec.h"
+#include "platform/image/codecs/rawcodec.h"
 
 #include <cstring>
 

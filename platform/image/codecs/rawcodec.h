@@ -3,8 +3,8 @@
 // result into the picture; encoding goes the other way.
 #pragma once
 
-#include "codectable.h"
-#include "rawcodecs.h"
+#include "platform/image/codecs/codectable.h"
+#include "platform/image/codecs/rawcodecs.h"
 
 namespace imagecodec {
 

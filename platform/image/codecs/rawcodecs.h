@@ -4,7 +4,7 @@
 // the picture of a file that holds several (icons); frameCount reports them.
 #pragma once
 
-#include "rawpicture.h"
+#include "platform/image/codecs/rawpicture.h"
 
 #include <functional>
 

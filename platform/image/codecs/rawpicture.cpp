@@ -1,4 +1,4 @@
-#include "rawpicture.h"
+#include "platform/image/codecs/rawpicture.h"
 
 namespace imagecodec {
 

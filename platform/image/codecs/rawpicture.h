@@ -4,7 +4,7 @@
 // 8-bit alpha plane (bottom-up, one byte per pixel, no padding).
 #pragma once
 
-#include "colour.h"
+#include "platform/base/colour.h"
 
 #include <cstddef>
 #include <cstdint>

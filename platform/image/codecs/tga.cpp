@@ -1,6 +1,6 @@
 // Truevision TGA: colour-mapped (1, 9), true-colour (2, 10) and grey (3, 11).
-#include "bytes.h"
-#include "rawcodec.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/rawcodec.h"
 
 namespace imagecodec {
 namespace {

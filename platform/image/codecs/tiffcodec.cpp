@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "codectable.h"
-#include "greypalette.h"
+#include "platform/image/codecs/codectable.h"
+#include "platform/image/greypalette.h"
 
 namespace {
 

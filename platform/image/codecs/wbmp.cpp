@@ -1,6 +1,6 @@
 // Wireless bitmap, type 0: black and white, 1 = white, rows top-down.
-#include "bytes.h"
-#include "rawcodec.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/rawcodec.h"
 
 namespace imagecodec {
 namespace {

@@ -1,9 +1,9 @@
 // Windows metafiles (with or without the placeable header), and the entry
 // point for both metafile kinds.
-#include "bytes.h"
-#include "metafile.h"
-#include "metafileplayer.h"
-#include "rawcodec.h"
+#include "platform/image/codecs/bytes.h"
+#include "platform/image/codecs/metafile.h"
+#include "platform/image/codecs/metafileplayer.h"
+#include "platform/image/codecs/rawcodec.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 namespace {
 

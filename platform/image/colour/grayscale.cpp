@@ -1,5 +1,5 @@
 // GrayScale: an 8-bit grey picture from any picture.
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 bool CFaceImage::GrayScale()
 {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 long CFaceImage::Histogram(long* red, long* green, long* blue, long* gray, long colourSpace)
 {

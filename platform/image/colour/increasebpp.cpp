@@ -1,5 +1,5 @@
 // IncreaseBpp: more bits per pixel, the same colours.
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 bool CFaceImage::IncreaseBpp(int bpp)
 {

@@ -1,5 +1,5 @@
 // Light: brightness and contrast.
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 bool CFaceImage::Light(long brightness, long contrast)
 {

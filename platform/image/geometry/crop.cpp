@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 bool CFaceImage::Crop(long left, long top, long right, long bottom, CFaceImage* dst)
 {

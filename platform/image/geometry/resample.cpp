@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "faceimage.h"
-#include "greypalette.h"
+#include "platform/image/faceimage.h"
+#include "platform/image/greypalette.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "faceimage.h"
+#include "platform/image/faceimage.h"
 
 bool CFaceImage::SelectionCreate()
 {

@@ -1,4 +1,4 @@
-#include "imagefile.h"
+#include "platform/image/imagefile.h"
 
 bool CImageFile::PutC(std::uint8_t c)
 {

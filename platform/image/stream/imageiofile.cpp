@@ -1,4 +1,4 @@
-#include "imagefile.h"
+#include "platform/image/imagefile.h"
 
 CImageIOFile::~CImageIOFile()
 {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <limits>
 
-#include "imagefile.h"
+#include "platform/image/imagefile.h"
 
 CImageMemFile::CImageMemFile(std::uint8_t* buffer, size_t size)
     : m_buffer(buffer), m_size(buffer ? size : 0), m_capacity(buffer ? size : 0), m_pos(0), m_owned(false),

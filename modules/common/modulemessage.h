@@ -1,0 +1,15 @@
+// Module code that needs the user interface runs on the host's UI thread:
+// the modules' message boxes and dialogs.
+#pragma once
+
+#include <functional>
+
+// Runs fn on the thread of the application object and waits for it: directly
+// when called there, through the UI event loop from any other thread. False,
+// without running fn, when the process has no QApplication.
+bool RunOnUiThread(const std::function<void()>& fn);
+
+// A modal warning with an OK button, shown on the UI thread, titled caption
+// (the application's name when null); without a QApplication the text goes
+// to stderr.
+void ShowModuleMessage(const char* text, const char* caption = nullptr);

@@ -1,0 +1,381 @@
+// The image document: opening every format, multi-frame files, the undo ring,
+// zoom with its pane texts, Save As round trips and failures, and closing
+// while a worker runs.
+#include "tests/support/imagedoctestsupport.h"
+
+#include "app/commandids.h"
+#include "app/imagetypes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iterator>
+#include <thread>
+#include <sys/resource.h>
+
+namespace {
+
+struct Format {
+    const char* ext;
+    int type;
+    bool lossless;
+};
+
+// Every format with an extension the document knows; WMF/EMF is read only.
+constexpr Format kFormats[] = {
+    {"bmp", FORMAT_BMP, true},  {"gif", FORMAT_GIF, true},   {"jpg", FORMAT_JPG, false},
+    {"png", FORMAT_PNG, true},  {"ico", FORMAT_ICO, true},   {"tif", FORMAT_TIF, true},
+    {"tga", FORMAT_TGA, true},  {"pcx", FORMAT_PCX, true},   {"wbmp", FORMAT_WBMP, true},
+    {"jp2", FORMAT_JP2, false}, {"jpc", FORMAT_JPC, false},  {"pgx", FORMAT_PGX, true},
+    {"pnm", FORMAT_PNM, true},  {"ras", FORMAT_RAS, true},
+};
+
+// A picture the format can hold as it is: GIF 8 bits, WBMP 1 bit, PGX grey.
+std::unique_ptr<CFaceImage> PictureFor(int type)
+{
+    auto picture = Gradient(40, 24);
+    if (type == FORMAT_GIF) picture->DecreaseBpp(8, false);
+    if (type == FORMAT_WBMP) picture->DecreaseBpp(1, false);
+    if (type == FORMAT_PGX) picture->GrayScale();
+    return picture;
+}
+
+// Writes the fixture file; false when the kit on this build has no writer.
+bool WriteFixture(const QString& path, int type, std::unique_ptr<CFaceImage>* written = nullptr)
+{
+    auto picture = PictureFor(type);
+    if (!picture->Save(path.toUtf8().constData(), type)) return false;
+    if (written) *written = std::move(picture);
+    return true;
+}
+
+} // namespace
+
+TEST(ImageDocument, OpensOneFileOfEachFormat)
+{
+    ImageDocWorld world;
+    std::vector<std::string> missing;
+    for (const Format& f : kFormats) {
+        SCOPED_TRACE(f.ext);
+        QString path = world.Path(QString("picture.") + f.ext);
+        std::unique_ptr<CFaceImage> written;
+        if (!WriteFixture(path, f.type, &written)) {
+            missing.push_back(f.ext);
+            continue;
+        }
+        CDemoDoc* doc = world.Open(path);
+        ASSERT_NE(doc, nullptr) << (world.messages.empty() ? "" : world.messages.back());
+        EXPECT_EQ(doc->m_pImage->GetWidth(), 40);
+        EXPECT_EQ(doc->m_pImage->GetHeight(), 24);
+        EXPECT_EQ(doc->m_pImage->GetType(), f.type);
+        if (f.lossless) {
+            EXPECT_TRUE(SamePixels(*doc->m_pImage, *written));
+        }
+        EXPECT_EQ(doc->GetTitle().str(), std::string("picture.") + f.ext);
+        EXPECT_EQ(world.Pane(3), ImageTypes::DescriptionOfType(f.type).Left(3).str());
+        EXPECT_EQ(world.Pane(4), "(40x24x" + std::to_string(doc->m_pImage->GetBpp()) + ")");
+        EXPECT_EQ(world.Pane(2).rfind("花费时间(s): ", 0), 0u);
+        EXPECT_FALSE(doc->GetSnapshot().isNull());
+    }
+    // Formats whose codecs are not built yet are listed, not failed.
+    if (!missing.empty()) {
+        std::string list;
+        for (const std::string& m : missing) list += m + " ";
+        std::printf("no writer in this build for: %s\n", list.c_str());
+    }
+    EXPECT_LT(missing.size(), std::size(kFormats));
+}
+
+TEST(ImageDocument, NamesWithoutAKnownExtensionAreRecognisedFromTheContent)
+{
+    ImageDocWorld world;
+    ASSERT_TRUE(WriteFixture(world.Path("noextension"), FORMAT_PNG));
+    ASSERT_TRUE(WriteFixture(world.Path("png.cur"), FORMAT_PNG)); // cur: left to the kit
+    ASSERT_TRUE(WriteFixture(world.Path("misnamed.xyz"), FORMAT_BMP));
+    for (const char* name : {"noextension", "png.cur", "misnamed.xyz"}) {
+        CDemoDoc* doc = world.Open(world.Path(name));
+        ASSERT_NE(doc, nullptr) << name;
+        EXPECT_EQ(doc->m_pImage->GetWidth(), 40) << name;
+    }
+    EXPECT_TRUE(world.messages.empty());
+
+    // A file the kit cannot read: its error, and no window stays.
+    QFile text(world.Path("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text, not a picture");
+    text.close();
+    const size_t before = world.run->app->m_pImageTemplate->GetDocuments().size();
+    EXPECT_EQ(world.Open(world.Path("notes.png")), nullptr);
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_FALSE(world.messages[0].empty());
+    EXPECT_EQ(world.run->app->m_pImageTemplate->GetDocuments().size(), before);
+}
+
+TEST(ImageDocument, MultiFrameFilesOpenOneWindowPerFrameWhenAsked)
+{
+    int tested = 0;
+    for (const Format& f : {Format{"tif", FORMAT_TIF, true}, Format{"gif", FORMAT_GIF, true}}) {
+        SCOPED_TRACE(f.ext);
+        ImageDocWorld world;
+        QString path = world.Path(QString("three.") + f.ext);
+        std::unique_ptr<CFaceImage> pages[3] = {PictureFor(f.type), PictureFor(f.type), PictureFor(f.type)};
+        pages[1]->Light(40);
+        pages[2]->Light(-40);
+        CFaceImage* list[3] = {pages[0].get(), pages[1].get(), pages[2].get()};
+        std::FILE* file = std::fopen(path.toUtf8().constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        const bool written = pages[0]->Encode(file, list, 3, f.type);
+        std::fclose(file);
+        if (!written) continue; // no multi-page writer for this format in this build
+        ++tested;
+
+        world.boxAnswer = IDCANCEL;
+        world.Open(path);
+        EXPECT_EQ(world.run->app->m_pImageTemplate->GetDocuments().size(), 1u);
+        ASSERT_EQ(world.messages.size(), 1u);
+        EXPECT_EQ(world.messages[0], "File with 3 images. Read all?");
+        world.run->app->CloseAllDocuments();
+        Pump();
+
+        world.boxAnswer = IDOK;
+        world.Open(path);
+        const auto& docs = world.run->app->m_pImageTemplate->GetDocuments();
+        ASSERT_EQ(docs.size(), 3u);
+        const std::string name = std::string("three.") + f.ext;
+        EXPECT_EQ(docs[0]->GetTitle().str(), name);
+        EXPECT_EQ(docs[1]->GetTitle().str(), name + " (2)");
+        EXPECT_EQ(docs[2]->GetTitle().str(), name + " (3)");
+        auto* third = dynamic_cast<CDemoDoc*>(docs[2]);
+        EXPECT_TRUE(SamePixels(*third->m_pImage, *pages[2]));
+    }
+    if (tested == 0) GTEST_SKIP() << "no multi-page writer in this build";
+}
+
+TEST(ImageDocument, UndoRingKeepsEightStepsAndRedoReturnsTheSamePictures)
+{
+    ImageDocWorld world;
+    CDemoDoc* doc = world.NewDocument(Gradient(8, 8));
+    CMainFrame* frame = world.Frame();
+    std::vector<const CFaceImage*> pictures;
+    // Nine image commands: each takes an undo step, then changes the picture.
+    for (int i = 0; i < 9; ++i) {
+        pictures.push_back(doc->m_pImage.get());
+        ASSERT_TRUE(doc->SubmitUndo());
+        doc->m_pImage->SetPixelColor(0, 0, RGB(i, 0, 0));
+    }
+    const CFaceImage* latest = doc->m_pImage.get();
+    EXPECT_EQ(frame->QueryCommand(ID_EDIT_UNDO).m_strText, "Undo (8)\tCtrl+Z");
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_EDIT_REDO));
+
+    int undos = 0;
+    while (frame->IsCommandEnabled(ID_EDIT_UNDO) && undos < 20) {
+        ASSERT_TRUE(frame->SendCommand(ID_EDIT_UNDO));
+        ++undos;
+        EXPECT_EQ(doc->m_pImage->GetPixelColor(0, 0).rgbRed, 8 - undos);
+    }
+    EXPECT_EQ(undos, 8);
+    EXPECT_EQ(frame->QueryCommand(ID_EDIT_UNDO).m_strText, "Undo (0)\tCtrl+Z");
+
+    // Redo walks forward over the very same picture objects: nothing copied.
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(frame->SendCommand(ID_EDIT_REDO));
+    EXPECT_EQ(doc->m_pImage.get(), latest);
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_EDIT_REDO));
+
+    // Undo twice, then a new step: redo is gone.
+    frame->SendCommand(ID_EDIT_UNDO);
+    frame->SendCommand(ID_EDIT_UNDO);
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_EDIT_REDO));
+    ASSERT_TRUE(doc->SubmitUndo());
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_EDIT_REDO));
+    EXPECT_EQ(doc->GetUndoLevel(), 7);
+    EXPECT_EQ(doc->GetUndoSlot(7), nullptr);
+}
+
+TEST(ImageDocument, ZoomChainWritesThePaneAndStopsAtTheLimits)
+{
+    ImageDocWorld world;
+    CDemoDoc* doc = world.NewDocument(Gradient(100, 50));
+    CMainFrame* frame = world.Frame();
+
+    struct Step {
+        unsigned id;
+        float zoom;
+        const char* pane;
+    } steps[] = {
+        {ID_ZOOM_IN, 1.5f, " 150 %"},  {ID_ZOOM_IN, 2, " 200 %"},   {ID_ZOOM_IN, 4, " 400 %"},
+        {ID_ZOOM_IN, 8, " 800 %"},     {ID_ZOOM_IN, 16, "1600 %"},  {ID_ZOOM_NORMAL, 1, "1600 %"},
+        {ID_ZOOM_OUT, 0.75f, "75.0 %"}, {ID_ZOOM_OUT, 0.5f, "50.0 %"}, {ID_ZOOM_OUT, 0.25f, "25.0 %"},
+        {ID_ZOOM_OUT, 0.125f, "12.5 %"}, {ID_ZOOM_IN, 0.25f, "  25 %"},
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(frame->SendCommand(s.id)) << s.pane;
+        EXPECT_EQ(doc->m_fZoom, s.zoom);
+        EXPECT_EQ(world.Pane(2), s.pane);
+        const QImage& shown = doc->GetSnapshot();
+        EXPECT_EQ(world.View(doc)->GetTotalSize(),
+                  CSize(static_cast<int>(shown.width() * s.zoom), static_cast<int>(shown.height() * s.zoom)));
+    }
+    // At the limits the commands are disabled; 1:1 only when not at 1.
+    doc->m_fZoom = 16;
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_ZOOM_IN));
+    doc->m_fZoom = 0.125f;
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_ZOOM_OUT));
+    doc->m_fZoom = 1;
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_ZOOM_NORMAL));
+
+    // Stretch mode disables all three and keeps the zoom.
+    doc->m_fZoom = 2;
+    ASSERT_TRUE(frame->SendCommand(ID_STRETCH_MODE));
+    EXPECT_EQ(frame->QueryCommand(ID_STRETCH_MODE).m_nCheck, 1);
+    for (unsigned id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_NORMAL}) EXPECT_FALSE(frame->IsCommandEnabled(id));
+    EXPECT_EQ(doc->m_fZoom, 2);
+}
+
+TEST(ImageDocument, SaveAsRoundTripsKeepThePixels)
+{
+    ImageDocWorld world;
+    for (const Format& f : kFormats) {
+        if (!f.lossless) continue;
+        SCOPED_TRACE(f.ext);
+        auto original = PictureFor(f.type);
+        CFaceImage probe(*original);
+        if (!probe.Save(world.Path("probe").toUtf8().constData(), f.type)) continue; // no writer yet
+        CDemoDoc* doc = world.NewDocument(PictureFor(f.type));
+        world.dialogAnswer = world.Path(QString("saved.") + f.ext);
+        ASSERT_TRUE(doc->DoSave(CString(), true));
+        EXPECT_EQ(doc->GetPathName().str(), world.dialogAnswer.toStdString());
+        CFaceImage back(world.dialogAnswer.toUtf8().constData(), f.type);
+        ASSERT_TRUE(back.IsValid()) << back.GetLastError();
+        EXPECT_TRUE(SamePixels(back, *original));
+        // No temporary file is left beside the target.
+        EXPECT_EQ(QDir(world.Path("")).entryList(QStringList() << ".saved*", QDir::Hidden | QDir::Files).size(), 0);
+    }
+}
+
+TEST(ImageDocument, SaveAsProposesANameFromTheTitle)
+{
+    ImageDocWorld world;
+    struct Case {
+        const char* title;
+        int type;
+        const char* proposed;
+    } cases[] = {
+        {"Orvane1", FORMAT_UNKNOWN, "Orvane1.bmp"},      // no type: the dialog's default, BMP
+        {"Scan 3", FORMAT_JPG, "Scan 3.jpg"},
+        {"a/b", FORMAT_WBMP, "UntitledImage.wbmp"},       // the whole extension
+        {"100%", FORMAT_PNG, "UntitledImage.png"},
+    };
+    for (const Case& c : cases) {
+        CDemoDoc* doc = world.NewDocument(Gradient(4, 4));
+        doc->m_pImage->SetType(c.type);
+        doc->SetTitle(c.title);
+        world.proposed.clear();
+        EXPECT_FALSE(doc->DoSave(CString(), true)); // the user cancels
+        ASSERT_EQ(world.proposed.size(), 1u);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(world.proposed[0])).fileName().toStdString(), c.proposed);
+        EXPECT_EQ(world.dialogFilters, 15); // save direction: no WMF EMF
+    }
+}
+
+TEST(ImageDocument, TrueColourGifIsWrittenAfterAWarning)
+{
+    ImageDocWorld world;
+    CDemoDoc* doc = world.NewDocument(Gradient(20, 10));
+    world.dialogAnswer = world.Path("true.gif");
+    ASSERT_TRUE(doc->DoSave(CString(), true));
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_EQ(world.messages[0].rfind("The image will be saved as a true color GIF!", 0), 0u);
+    CFaceImage back(world.dialogAnswer.toUtf8().constData(), FORMAT_GIF);
+    EXPECT_TRUE(back.IsValid()) << back.GetLastError();
+}
+
+TEST(ImageDocument, NewEmptyDocumentHasNoPictureCommands)
+{
+    ImageDocWorld world;
+    CMainFrame* frame = world.Frame();
+    frame->m_wndStatusBar->SetPaneText(4, "untouched");
+    ASSERT_TRUE(frame->SendCommand(ID_FILE_NEW));
+    Pump();
+    auto* doc = dynamic_cast<CDemoDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->HasPicture());
+    for (unsigned id : {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_EDIT_UNDO, ID_EDIT_REDO})
+        EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
+    doc->UpdateStatusBar();
+    EXPECT_EQ(world.Pane(4), "untouched");
+    EXPECT_FALSE(doc->DoSave(CString(), true));
+}
+
+TEST(ImageDocument, FailedSaveKeepsTheOldFileByteForByte)
+{
+    ImageDocWorld world;
+    const QString target = world.Path("keep.bmp");
+    ASSERT_TRUE(WriteFixture(target, FORMAT_BMP));
+    const QByteArray before = FileBytes(target);
+    CDemoDoc* doc = world.NewDocument(Gradient(300, 300)); // far larger than the old file
+
+    // The disk "fills up" in the middle of the write.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    world.dialogAnswer = target;
+    const bool saved = doc->DoSave(CString(), true);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(FileBytes(target), before);
+    ASSERT_FALSE(world.messages.empty());
+    EXPECT_NE(world.messages.back().find("keep.bmp"), std::string::npos) << world.messages.back();
+    EXPECT_EQ(QDir(world.Path("")).entryList(QStringList() << ".keep.bmp*", QDir::Hidden | QDir::Files).size(), 0)
+        << "no temporary file is left";
+
+    // A folder that does not exist, and a name without a picture extension.
+    world.messages.clear();
+    world.dialogAnswer = world.Path("missing/new.bmp");
+    EXPECT_FALSE(doc->DoSave(CString(), true));
+    world.dialogAnswer = world.Path("keep.txt");
+    EXPECT_FALSE(doc->DoSave(CString(), true));
+    EXPECT_FALSE(QFile::exists(world.Path("keep.txt")));
+    ASSERT_EQ(world.messages.size(), 2u);
+    EXPECT_NE(world.messages[1].find("keep.txt"), std::string::npos);
+    EXPECT_TRUE(doc->GetPathName().IsEmpty());
+}
+
+TEST(ImageDocument, ClosingWhileAWorkerRunsWaitsForItWithoutBlocking)
+{
+    ImageDocWorld world;
+    CDemoDoc* doc = world.NewDocument(Gradient(16, 16));
+    QPointer<CDemoDoc> alive(doc);
+    std::atomic<bool> release{false};
+    std::atomic<long> sawEscape{0};
+    ASSERT_TRUE(doc->StartWorker(doc->m_hProcessThread, [&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawEscape = doc->m_pImage->GetEscape();
+    }));
+    CMainFrame* frame = world.Frame();
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_FILE_SAVE_AS));
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_ZOOM_IN)); // display state only
+
+    world.View(doc)->GetParentFrame()->close(); // returns at once
+    Pump();
+    EXPECT_TRUE(alive);
+    release = true;
+    for (int i = 0; i < 200 && alive; ++i) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(sawEscape, 1);
+}

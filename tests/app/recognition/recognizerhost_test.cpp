@@ -1,0 +1,190 @@
+#include "app/facedb/recognizerhost.h"
+
+#include "tests/app/recognition/recogfixture.h"
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+std::vector<std::uint8_t> Grey(std::uint8_t value) { return std::vector<std::uint8_t>(CRecogSamples::kSize, value); }
+
+CRecogSamples ThreeSamples()
+{
+    CRecogSamples samples;
+    samples.Add({"anna", "anna_1.jpg"}, Grey(7));
+    samples.Add({"bert", "bert_1.jpg"}, Grey(3));
+    samples.Add({"anna", "anna_2.jpg"}, Grey(9));
+    return samples;
+}
+
+// A probe whose bottom-left value is 11 and top-right value is 200.
+std::vector<int> Probe()
+{
+    std::vector<int> probe(CRecogSamples::kSize, 50);
+    probe.front() = 11;
+    probe.back() = 200;
+    return probe;
+}
+
+class RecognizerHostTest : public RecogDirTest {
+protected:
+    bool WaitIdle() { return SpinUntil([this] { return !m_host.IsBusy(); }); }
+    CRecognizerHost m_host;
+};
+
+}  // namespace
+
+TEST_F(RecognizerHostTest, ModuleLackingAnyExportIsNotLoaded)
+{
+    for (const char* missing : {"Version", "Init", "SetSample", "ParaSet", "Train", "Recognize"}) {
+        SCOPED_TRACE(missing);
+        Install((std::string("stub_recognizer_no_") + missing).c_str(), "partial.so");
+        EXPECT_EQ(m_host.LoadModule("partial.so"), ModuleLoadStatus::MissingExport);
+        EXPECT_FALSE(m_host.IsModuleLoaded());
+        EXPECT_FALSE(m_host.CanParaSet());
+    }
+    EXPECT_EQ(m_host.LoadModule("absent.so"), ModuleLoadStatus::LoadFailed);
+    EXPECT_EQ(m_host.LoadModule("../escape.so"), ModuleLoadStatus::LoadFailed);
+    EXPECT_FALSE(m_host.IsModuleLoaded());
+}
+
+TEST_F(RecognizerHostTest, SamplesReachTheModuleInTableOrder)
+{
+    CRecogSamples samples = ThreeSamples();
+    EXPECT_FALSE(samples.Add({"short", "short.jpg"}, std::vector<std::uint8_t>(CRecogSamples::kSize - 1)));
+    m_host.SetSamples(std::move(samples));
+    Install("recording_recognizer", "rec.so");
+    ASSERT_EQ(m_host.LoadModule("rec.so"), ModuleLoadStatus::Loaded);
+    m_host.HandSamples();
+    EXPECT_EQ(CallLog("rec.so"), "Version\nSetSample 3 112x92: 7 3 9\n");
+
+    // An empty database is handed over as such.
+    m_host.SetSamples(CRecogSamples());
+    m_host.HandSamples();
+    EXPECT_EQ(CallLog("rec.so"), "Version\nSetSample 3 112x92: 7 3 9\nSetSample 0 112x92:\n");
+}
+
+TEST_F(RecognizerHostTest, TrainThenRecognizeMapsResultsThroughTheSnapshot)
+{
+    std::vector<RecogWork> done;
+    m_host.m_onDone = [&](RecogWork work) { done.push_back(work); };
+    std::vector<int> busy;
+    m_host.m_showBusy = [&](int id) { busy.push_back(id); };
+    m_host.m_hideBusy = [&](int id) { busy.push_back(-id); };
+    m_host.SetSamples(ThreeSamples());
+    Install("recording_recognizer", "rec.so");
+    ASSERT_EQ(m_host.LoadModule("rec.so"), ModuleLoadStatus::Loaded);
+    m_host.HandSamples();
+
+    ASSERT_TRUE(m_host.Train());
+    EXPECT_FALSE(m_host.Train());  // one worker at a time, and trained already
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(m_host.Train());  // training twice needs a parameter change in between
+
+    std::vector<foundFace> results;
+    ASSERT_TRUE(m_host.Recognize(Probe(), [&](const std::vector<foundFace>& r) { results = r; }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(CallLog("rec.so"), "Version\nSetSample 3 112x92: 7 3 9\nInit\nTrain\nRecognize 112x92: 11 200\n");
+    EXPECT_EQ(done, (std::vector<RecogWork>{RecogWork::Train, RecogWork::Recognize}));
+    EXPECT_EQ(busy, (std::vector<int>{3, -3, 2, -2}));
+    EXPECT_GE(m_host.GetElapsed(), 0.0);
+
+    ASSERT_EQ(results.size(), 3u);
+    const CRecogSamples& snapshot = m_host.GetSamples();
+    ASSERT_NE(snapshot.Find(results[0].index), nullptr);
+    EXPECT_EQ(snapshot.Find(results[0].index)->picPath, CString("bert_1.jpg"));
+    EXPECT_EQ(snapshot.Find(results[1].index)->name, CString("anna"));
+    EXPECT_EQ(snapshot.Find(results[2].index), nullptr);
+    EXPECT_EQ(snapshot.Find(-1), nullptr);
+
+    // A probe of the wrong size is refused.
+    EXPECT_FALSE(m_host.Recognize(std::vector<int>(10), nullptr));
+}
+
+TEST_F(RecognizerHostTest, ReloadedModuleStartsUntrainedAndGetsTheSameSamples)
+{
+    m_host.SetSamples(ThreeSamples());
+    Install("recording_recognizer", "rec.so");
+    Install("recording_recognizer", "other.so");
+    ASSERT_EQ(m_host.LoadModule("rec.so"), ModuleLoadStatus::Loaded);
+    m_host.HandSamples();
+    ASSERT_TRUE(m_host.Train());
+    ASSERT_TRUE(WaitIdle());
+
+    ASSERT_EQ(m_host.LoadModule("other.so"), ModuleLoadStatus::Loaded);
+    m_host.HandSamples();
+    EXPECT_TRUE(m_host.CanTrain());
+    EXPECT_FALSE(m_host.CanRecognize(true));
+    ASSERT_TRUE(m_host.Train());
+    ASSERT_TRUE(WaitIdle());
+    // The first module was unloaded; the new one is initialised on its own.
+    EXPECT_EQ(CallLog("rec.so"), "(not loaded)");
+    EXPECT_EQ(CallLog("other.so"), "Version\nSetSample 3 112x92: 7 3 9\nInit\nTrain\n");
+}
+
+TEST_F(RecognizerHostTest, CommandEnablingFollowsTheState)
+{
+    struct Row {
+        const char* state;
+        std::function<void()> enter;
+        bool train, recognizeWithProbe, recognizeWithoutProbe, paraSet, changeModule;
+    };
+    Install("slow_recognizer", "slow.so");
+    const Row rows[] = {
+        {"no module", [] {}, false, false, false, false, true},
+        {"loaded, empty database",
+         [&] {
+             m_host.SetSamples(CRecogSamples());
+             ASSERT_EQ(m_host.LoadModule("slow.so"), ModuleLoadStatus::Loaded);
+         },
+         false, false, false, true, true},
+        {"loaded, untrained",
+         [&] {
+             m_host.SetSamples(ThreeSamples());
+             m_host.HandSamples();
+         },
+         true, false, false, true, true},
+        {"training", [&] { ASSERT_TRUE(m_host.Train()); }, false, false, false, false, false},
+        {"trained",
+         [&] {
+             OpenGate("slow.so");
+             ASSERT_TRUE(WaitIdle());
+         },
+         false, true, false, true, true},
+        {"recognising", [&] { ASSERT_TRUE(m_host.Recognize(Probe(), nullptr)); }, false, false, false, false, false},
+        {"recognised", [&] { ASSERT_TRUE(WaitIdle()); }, false, true, false, true, true},
+        {"parameters set", [&] { m_host.ParaSet(); }, true, false, false, true, true},
+        {"unloaded", [&] { m_host.UnloadModule(); }, false, false, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        row.enter();
+        EXPECT_EQ(m_host.CanTrain(), row.train);
+        EXPECT_EQ(m_host.CanRecognize(true), row.recognizeWithProbe);
+        EXPECT_EQ(m_host.CanRecognize(false), row.recognizeWithoutProbe);
+        EXPECT_EQ(m_host.CanParaSet(), row.paraSet);
+        EXPECT_EQ(m_host.CanChangeModule(), row.changeModule);
+    }
+}
+
+TEST_F(RecognizerHostTest, DestroyingTheHostDuringASlowTrainingWaitsForIt)
+{
+    Install("slow_recognizer", "slow.so");
+    auto host = std::make_unique<CRecognizerHost>();
+    bool doneCalled = false;
+    host->m_onDone = [&](RecogWork) { doneCalled = true; };
+    host->SetSamples(ThreeSamples());
+    ASSERT_EQ(host->LoadModule("slow.so"), ModuleLoadStatus::Loaded);
+    host->HandSamples();
+    ASSERT_TRUE(host->Train());
+    EXPECT_EQ(host->LoadModule("slow.so"), ModuleLoadStatus::LoadFailed);  // never under a worker
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        OpenGate("slow.so");
+    });
+    host.reset();
+    opener.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(doneCalled);
+}

@@ -1,0 +1,69 @@
+// Runs the program's start-up in a private program directory.
+#pragma once
+
+#include "platform/base/appdir.h"
+#include "app/demoapp.h"
+#include "app/mainframe.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+inline void Pump()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class ProgramDir {
+public:
+    ProgramDir() { SetAppDir(CString(m_dir.path().toStdString())); }
+    ~ProgramDir() { SetAppDir(CString()); }
+    QString Path(const QString& name) const { return m_dir.path() + "/" + name; }
+    QString Ini() const { return Path("Orvane.ini"); }
+    void Write(const QString& key, const QVariant& value)
+    {
+        QSettings ini(Ini(), QSettings::IniFormat);
+        ini.setValue(key, value);
+    }
+    QVariant Read(const QString& key) const
+    {
+        QSettings ini(Ini(), QSettings::IniFormat);
+        return ini.value(key);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// One run of the program: start-up, then closing the main window.
+class ProgramRun {
+public:
+    explicit ProgramRun(const CString& commandLine = CString())
+    {
+        app = std::make_unique<CDemoApp>();
+        app->m_lpCmdLine = commandLine;
+        started = app->InitInstance();
+        Pump();
+    }
+    ~ProgramRun() { Close(); }
+    CMainFrame* Frame() const { return app->GetMainFrame(); }
+    void Close()
+    {
+        if (!app)
+            return;
+        if (Frame())
+            Frame()->close();
+        Pump();
+        app->ExitInstance();
+        app.reset();
+        Pump();
+    }
+
+    std::unique_ptr<CDemoApp> app;
+    bool started = false;
+};
