@@ -22,3 +22,12 @@ function(orvane_module target output_name)
   target_compile_options(${target} PRIVATE -fno-gnu-unique)
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
+
+# Rebuilds of several checkouts of the tree share one compiler cache when ccache
+# is installed: paths below the source folder are hashed relative to it.
+find_program(ORVANE_CCACHE ccache)
+if(ORVANE_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      ${ORVANE_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
+endif()
