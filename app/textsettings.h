@@ -1,4 +1,6 @@
-// The text tool's settings as the profile keeps them (section "TextTool").
+// The text tool's settings. The profile (section "TextTool") keeps all of them
+// but the text, the height, the alignment and the outline width, which last
+// for the run.
 #pragma once
 
 #include "platform/base/colour.h"
@@ -9,6 +11,10 @@
 class CWinApp;
 
 struct TextToolSettings {
+    static constexpr int kMaxText = 4095;  // characters
+    CString text = "Text";
+    // The font as the text dialog edits it.
+    int height = -32;            // pixels; negative: of the characters, positive: of the cells
     CString faceName = "Arial";  // at most 31 characters
     std::uint8_t charSet = 238;
     int weight = 0;
@@ -19,6 +25,8 @@ struct TextToolSettings {
     std::uint8_t opaque = 1;
     float opacity = 0.0f;           // 0..1; the profile holds percent
     std::uint8_t roundRadius = 25;  // percent of the background height
+    int align = 0;                  // 0 left, 1 centred, 2 right
+    std::uint8_t outlineWidth = 0;
 };
 
 // Values outside their ranges are clamped (opacity 0..100 %, radius 0..50).

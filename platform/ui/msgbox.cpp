@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace {
 MessageBoxHook& hook()
 {
@@ -13,13 +15,26 @@ MessageBoxHook& hook()
     return h;
 }
 
-int showBox(const CString& text, unsigned type)
+// Only the UI thread shows boxes.
+CString s_caption;
+
+CString AppTitle()
 {
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pszAppName : CString();
+}
+
+int showBox(const CString& text, unsigned type, const CString& caption)
+{
+    const CString outer = std::exchange(s_caption, caption);
+    struct Restore {
+        CString caption;
+        ~Restore() { s_caption = caption; }
+    } restore{outer};
     if (hook())
         return hook()(text, type);
     QMessageBox box(QApplication::activeWindow());
-    CWinApp* app = AfxGetApp();
-    box.setWindowTitle(app ? QString::fromUtf8(app->m_pszAppName.GetString()) : QString());
+    box.setWindowTitle(QString::fromUtf8(caption.GetString()));
     box.setText(QString::fromUtf8(text.GetString()));
     switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -45,13 +60,23 @@ int showBox(const CString& text, unsigned type)
 
 int AfxMessageBox(const CString& text, unsigned type)
 {
+    return AfxMessageBox(text, type, AppTitle());
+}
+
+int AfxMessageBox(const CString& text, unsigned type, const CString& caption)
+{
     if (!IsUiThread()) {
         // A worker's message is shown by the UI thread; the worker goes on.
         if (QCoreApplication* app = QCoreApplication::instance())
-            PostToUi(app, [text, type] { showBox(text, type); });
+            PostToUi(app, [text, type, caption] { showBox(text, type, caption); });
         return IDOK;
     }
-    return showBox(text, type);
+    return showBox(text, type, caption);
+}
+
+CString MessageBoxCaption()
+{
+    return s_caption;
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook h)

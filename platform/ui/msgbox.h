@@ -21,6 +21,10 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 // Modal on the UI thread; from another thread it is posted to the UI thread
 // without waiting, and returns IDOK.
 int AfxMessageBox(const CString& text, unsigned type = MB_OK);
+// The same with a caption of its own in place of the application title.
+int AfxMessageBox(const CString& text, unsigned type, const CString& caption);
+// The caption of the box being shown, for hooks.
+CString MessageBoxCaption();
 
 using MessageBoxHook = std::function<int(const CString& text, unsigned type)>;
 // Replaces the dialog (nullptr restores it). Returns the previous hook.

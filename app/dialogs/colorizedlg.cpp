@@ -1,0 +1,86 @@
+#include "app/dialogs/colorizedlg.h"
+
+#include "app/dialogs/colordialog.h"
+#include "platform/image/faceimage.h"
+#include "platform/ui/iconbutton.h"
+
+#include <QGridLayout>
+#include <QRadioButton>
+
+namespace {
+enum ModeRadio { kHsl, kRgb };
+}
+
+CColorizeDlg::CColorizeDlg(QWidget* parent) : CImageDlg("彩色化", parent)
+{
+    std::vector<QRadioButton*> radios;
+    m_radiosMode = MakeRadios({"HSL", "RGB"}, &radios);
+    m_editHue = MakeEdit(50);
+    m_editSaturation = MakeEdit(50);
+    m_editBlend = MakeEdit(50);
+    m_editRed = MakeEdit(50);
+    m_editGreen = MakeEdit(50);
+    m_editBlue = MakeEdit(50);
+    m_btnColor = MakeButton("颜色", IDI_BALL_BLUE);
+
+    auto* content = new QGridLayout;
+    content->addWidget(radios[kHsl], 0, 0, 1, 2);
+    AddRow(content, 1, "Hue: [0 : 255]", m_editHue);
+    AddRow(content, 2, "Saturation: [0 : 255]", m_editSaturation);
+    AddRow(content, 3, "Blend: [%]", m_editBlend);
+    content->addWidget(radios[kRgb], 4, 0, 1, 2);
+    AddRow(content, 5, "Red:    [-255 : 255]", m_editRed);
+    AddRow(content, 6, "Green: [-255 : 255]", m_editGreen);
+    AddRow(content, 7, "Blue:    [-255 : 255]", m_editBlue);
+    content->addWidget(m_btnColor, 8, 0, Qt::AlignLeft);
+    SetContent(content);
+    connect(m_btnColor, &QPushButton::clicked, this, [this] { OnColor(); });
+}
+
+void CColorizeDlg::OnInitDialog()
+{
+    CImageDlg::OnInitDialog();
+    CheckRadio(m_radiosMode, kHsl);
+}
+
+void CColorizeDlg::DoDataExchange(CDataExchange& dx)
+{
+    DDX_Text(dx, m_editHue, m_nHue);
+    DDX_Text(dx, m_editSaturation, m_nSaturation);
+    DDX_Text(dx, m_editRed, m_nRed);
+    DDX_Text(dx, m_editGreen, m_nGreen);
+    DDX_Text(dx, m_editBlue, m_nBlue);
+    DDX_Text(dx, m_editBlend, m_nBlend);
+}
+
+void CColorizeDlg::ReadControls()
+{
+    m_bHSL = CheckedRadio(m_radiosMode) == kHsl ? 1 : 0;
+}
+
+void CColorizeDlg::OnColor()
+{
+    if (!UpdateData(CDataExchange::Save)) return;
+    const bool hsl = CheckedRadio(m_radiosMode) == kHsl;
+    COLORREF initial;
+    if (hsl) {
+        // The kit's HSL travels as (hue, saturation, lightness) in red, green, blue.
+        const RGBQUAD rgb = CFaceImage::HSLtoRGB(RGBQUAD{128, m_nSaturation, m_nHue, 0});
+        initial = RGB(rgb.rgbRed, rgb.rgbGreen, rgb.rgbBlue);
+    } else {
+        initial = RGB(m_nRed & 0xFF, m_nGreen & 0xFF, m_nBlue & 0xFF);
+    }
+    CColorDialog chooser(initial, nullptr, this);
+    if (chooser.DoModal() != IDOK) return;
+    const COLORREF c = chooser.GetColor();
+    if (hsl) {
+        const RGBQUAD h = CFaceImage::RGBtoHSL(RGBtoRGBQUAD(c));
+        m_nHue = h.rgbRed;
+        m_nSaturation = h.rgbGreen;
+    } else {
+        m_nRed = GetRValue(c);
+        m_nGreen = GetGValue(c);
+        m_nBlue = GetBValue(c);
+    }
+    UpdateData(CDataExchange::Show);
+}

@@ -1,0 +1,129 @@
+#include "app/dialogs/resampledlg.h"
+
+#include "app/dialogs/dialognumbers.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+CResampleDlg::CResampleDlg(QWidget* parent) : CImageDlg("修改图像大小", parent)
+{
+    std::vector<QRadioButton*> radios;
+    m_radiosMode = MakeRadios({"缩放比例", "图像宽×高"}, &radios);
+    m_editFactor = MakeEdit(60);
+    m_editWidth = MakeEdit(50);
+    m_editHeight = MakeEdit(50);
+    m_checkKeepRatio = new QCheckBox("保持图像长宽比", this);
+    m_listMethod = MakeList({"Nearest neighbour", "Bilinear (pixel corner)", "Bilinear 2 (pixel center)",
+                             "Bicubic (hard)", "Bicubic 2 (soft)", "BSpline (blur)", "Lanzcos (sharp)", "Hermite"});
+
+    auto* factorFrame = new QGroupBox(this);
+    auto* factorRow = new QHBoxLayout(factorFrame);
+    factorRow->addWidget(m_editFactor);
+    factorRow->addStretch(1);
+    auto* sizeFrame = new QGroupBox(this);
+    auto* sizeGrid = new QGridLayout(sizeFrame);
+    sizeGrid->addWidget(m_editWidth, 0, 0);
+    sizeGrid->addWidget(new QLabel("x", sizeFrame), 0, 1);
+    sizeGrid->addWidget(m_editHeight, 0, 2);
+    sizeGrid->addWidget(m_checkKeepRatio, 1, 0, 1, 3);
+
+    auto* content = new QVBoxLayout;
+    content->addWidget(radios[0]);
+    content->addWidget(factorFrame);
+    content->addWidget(radios[1]);
+    content->addWidget(sizeFrame);
+    auto* method = new QGridLayout;
+    AddRow(method, 0, "插值算法", m_listMethod);
+    content->addLayout(method);
+    SetContent(content);
+
+    // textEdited: only the user's typing runs a rule, never a value that a
+    // rule writes, so rules do not cascade or flip the mode back.
+    connect(m_editFactor, &QLineEdit::textEdited, this, [this](const QString& t) { OnFactorEdited(t); });
+    connect(m_editWidth, &QLineEdit::textEdited, this, [this] { OnWidthEdited(); });
+    connect(m_editHeight, &QLineEdit::textEdited, this, [this] { OnHeightEdited(); });
+}
+
+void CResampleDlg::Preset(std::uint32_t width, std::uint32_t height)
+{
+    m_nWidth = width;
+    m_nHeight = height;
+    m_fFactor = 2.0f;
+    m_nNewWidth = 100;
+    m_fRatio = static_cast<float>(width) / static_cast<float>(height);
+    m_nNewHeight = SaturateTrunc<std::uint32_t>(100.0L / m_fRatio);
+}
+
+std::uint32_t CResampleDlg::ScaleSide(float factor, std::uint32_t side)
+{
+    return SaturateTrunc<std::uint32_t>(std::fabs(static_cast<long double>(factor)) * side);
+}
+
+std::uint32_t CResampleDlg::ResultWidth() const
+{
+    return m_nMode == 1 ? ScaleSide(m_fFactor, m_nWidth) : m_nNewWidth;
+}
+
+std::uint32_t CResampleDlg::ResultHeight() const
+{
+    return m_nMode == 1 ? ScaleSide(m_fFactor, m_nHeight) : m_nNewHeight;
+}
+
+void CResampleDlg::OnInitDialog()
+{
+    CImageDlg::OnInitDialog();
+    CheckRadio(m_radiosMode, 0);
+    m_checkKeepRatio->setChecked(true);
+    m_listMethod->setCurrentIndex(2);
+}
+
+void CResampleDlg::DoDataExchange(CDataExchange& dx)
+{
+    DDX_Text(dx, m_editFactor, m_fFactor);
+    DDX_Text(dx, m_editHeight, m_nNewHeight);
+    DDX_Text(dx, m_editWidth, m_nNewWidth);
+}
+
+void CResampleDlg::ReadControls()
+{
+    m_nMethod = m_listMethod->currentIndex();
+    m_nMode = CheckedRadio(m_radiosMode) == 0 ? 1 : 0;
+}
+
+void CResampleDlg::OnFactorEdited(const QString& text)
+{
+    CheckRadio(m_radiosMode, 0);
+    // A number being typed ("1." or "1.50") is not rewritten.
+    if (text.endsWith('.') || (text.contains('.') && text.endsWith('0'))) return;
+    // Fields that hold no number yet leave the sizes alone.
+    if (!UpdateData(CDataExchange::Quiet)) return;
+    m_nNewWidth = ScaleSide(m_fFactor, m_nWidth);
+    m_nNewHeight = ScaleSide(m_fFactor, m_nHeight);
+    UpdateData(CDataExchange::Show);
+}
+
+void CResampleDlg::OnWidthEdited()
+{
+    CheckRadio(m_radiosMode, 1);
+    if (!m_checkKeepRatio->isChecked() || !UpdateData(CDataExchange::Quiet)) return;
+    m_nNewHeight = SaturateTrunc<std::uint32_t>(static_cast<long double>(m_nNewWidth) / m_fRatio);
+    UpdateData(CDataExchange::Show);
+}
+
+void CResampleDlg::OnHeightEdited()
+{
+    CheckRadio(m_radiosMode, 1);
+    if (!m_checkKeepRatio->isChecked() || !UpdateData(CDataExchange::Quiet)) return;
+    m_nNewWidth = SaturateTrunc<std::uint32_t>(static_cast<long double>(m_nNewHeight) * m_fRatio);
+    UpdateData(CDataExchange::Show);
+}

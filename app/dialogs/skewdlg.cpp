@@ -1,0 +1,99 @@
+#include "app/dialogs/skewdlg.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr double kDegreesPerRadian = 57.29577950560105;
+
+QLineEdit* ReadOnly(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setFrame(true);
+    return edit;
+}
+}  // namespace
+
+CSkewDlg::CSkewDlg(QWidget* parent) : CImageDlg("扭曲", parent)
+{
+    m_editPivotX = MakeEdit(50);
+    m_editPivotY = MakeEdit(50);
+    m_editSkewX = MakeEdit(50);
+    m_editSkewY = MakeEdit(50);
+    m_editAngleX = ReadOnly(MakeEdit(70));
+    m_editAngleY = ReadOnly(MakeEdit(70));
+    m_editSlopeX = ReadOnly(MakeEdit(70));
+    m_editSlopeY = ReadOnly(MakeEdit(70));
+    m_checkInterpolate = new QCheckBox("采用插值", this);
+
+    auto* pivot = new QGroupBox("Pivot", this);
+    auto* pivotGrid = new QGridLayout(pivot);
+    pivotGrid->addWidget(new QLabel("x :", pivot), 0, 0);
+    pivotGrid->addWidget(m_editPivotX, 0, 1);
+    pivotGrid->addWidget(new QLabel("y :", pivot), 1, 0);
+    pivotGrid->addWidget(m_editPivotY, 1, 1);
+
+    auto* skew = new QGroupBox("Skew", this);
+    auto* skewGrid = new QGridLayout(skew);
+    skewGrid->addWidget(new QLabel("Angle", skew), 0, 2);
+    skewGrid->addWidget(new QLabel("Slope", skew), 0, 3);
+    skewGrid->addWidget(new QLabel("x :", skew), 1, 0);
+    skewGrid->addWidget(m_editSkewX, 1, 1);
+    skewGrid->addWidget(m_editAngleX, 1, 2);
+    skewGrid->addWidget(m_editSlopeX, 1, 3);
+    skewGrid->addWidget(new QLabel("y :", skew), 2, 0);
+    skewGrid->addWidget(m_editSkewY, 2, 1);
+    skewGrid->addWidget(m_editAngleY, 2, 2);
+    skewGrid->addWidget(m_editSlopeY, 2, 3);
+
+    auto* content = new QVBoxLayout;
+    content->addWidget(pivot);
+    content->addWidget(skew);
+    content->addWidget(m_checkInterpolate);
+    SetContent(content);
+
+    connect(m_editSkewX, &QLineEdit::textChanged, this, [this] { Compute(); });
+    connect(m_editSkewY, &QLineEdit::textChanged, this, [this] { Compute(); });
+}
+
+void CSkewDlg::OnInitDialog()
+{
+    CImageDlg::OnInitDialog();
+    Compute();
+}
+
+void CSkewDlg::DoDataExchange(CDataExchange& dx)
+{
+    DDX_Check(dx, m_checkInterpolate, m_bInterpolate);
+    DDX_Text(dx, m_editPivotX, m_nPivotX);
+    DDX_Text(dx, m_editPivotY, m_nPivotY);
+    DDX_Text(dx, m_editSkewX, m_fSkewX);
+    DDX_Text(dx, m_editSkewY, m_fSkewY);
+    DDX_Text(dx, m_editAngleX, m_fAngleX);
+    DDX_Text(dx, m_editAngleY, m_fAngleY);
+    DDX_Text(dx, m_editSlopeX, m_fSlopeX);
+    DDX_Text(dx, m_editSlopeY, m_fSlopeY);
+}
+
+void CSkewDlg::Compute()
+{
+    if (!UpdateData(CDataExchange::Quiet)) return;
+    // A picture of no width or height has no slope.
+    m_fSlopeX = m_nWidth != 0 ? m_fSkewX / static_cast<float>(m_nWidth) : 0.0f;
+    m_fSlopeY = m_nHeight != 0 ? m_fSkewY / static_cast<float>(m_nHeight) : 0.0f;
+    m_fAngleX = static_cast<float>(std::atan(m_fSlopeX) * kDegreesPerRadian);
+    m_fAngleY = static_cast<float>(std::atan(m_fSlopeY) * kDegreesPerRadian);
+    // Only the results are shown again: rewriting the field being typed in
+    // would turn "5." back into "5" and make decimals impossible to enter.
+    CDataExchange dx(CDataExchange::Show);
+    DDX_Text(dx, m_editAngleX, m_fAngleX);
+    DDX_Text(dx, m_editAngleY, m_fAngleY);
+    DDX_Text(dx, m_editSlopeX, m_fSlopeX);
+    DDX_Text(dx, m_editSlopeY, m_fSlopeY);
+}
