@@ -60,27 +60,41 @@ void CColorizeDlg::ReadControls()
 
 void CColorizeDlg::OnColor()
 {
-    if (!UpdateData(CDataExchange::Save)) return;
+    // The fields change, the members wait for OK.
+    std::uint8_t hue = m_nHue, saturation = m_nSaturation;
+    std::int32_t red = m_nRed, green = m_nGreen, blue = m_nBlue;
+    CDataExchange read(CDataExchange::Save);
+    DDX_Text(read, m_editHue, hue);
+    DDX_Text(read, m_editSaturation, saturation);
+    DDX_Text(read, m_editRed, red);
+    DDX_Text(read, m_editGreen, green);
+    DDX_Text(read, m_editBlue, blue);
+    if (!read.Commit()) return;
     const bool hsl = CheckedRadio(m_radiosMode) == kHsl;
     COLORREF initial;
     if (hsl) {
         // The kit's HSL travels as (hue, saturation, lightness) in red, green, blue.
-        const RGBQUAD rgb = CFaceImage::HSLtoRGB(RGBQUAD{128, m_nSaturation, m_nHue, 0});
+        const RGBQUAD rgb = CFaceImage::HSLtoRGB(RGBQUAD{128, saturation, hue, 0});
         initial = RGB(rgb.rgbRed, rgb.rgbGreen, rgb.rgbBlue);
     } else {
-        initial = RGB(m_nRed & 0xFF, m_nGreen & 0xFF, m_nBlue & 0xFF);
+        initial = RGB(red & 0xFF, green & 0xFF, blue & 0xFF);
     }
     CColorDialog chooser(initial, nullptr, this);
     if (chooser.DoModal() != IDOK) return;
     const COLORREF c = chooser.GetColor();
+    CDataExchange show(CDataExchange::Show);
     if (hsl) {
         const RGBQUAD h = CFaceImage::RGBtoHSL(RGBtoRGBQUAD(c));
-        m_nHue = h.rgbRed;
-        m_nSaturation = h.rgbGreen;
+        hue = h.rgbRed;
+        saturation = h.rgbGreen;
+        DDX_Text(show, m_editHue, hue);
+        DDX_Text(show, m_editSaturation, saturation);
     } else {
-        m_nRed = GetRValue(c);
-        m_nGreen = GetGValue(c);
-        m_nBlue = GetBValue(c);
+        red = GetRValue(c);
+        green = GetGValue(c);
+        blue = GetBValue(c);
+        DDX_Text(show, m_editRed, red);
+        DDX_Text(show, m_editGreen, green);
+        DDX_Text(show, m_editBlue, blue);
     }
-    UpdateData(CDataExchange::Show);
 }

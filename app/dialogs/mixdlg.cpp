@@ -115,7 +115,12 @@ void CMixDlg::ReadSelections()
 {
     m_pSrc = SelectedDocument(m_listSrc, m_docs);
     m_pDst = SelectedDocument(m_listDst, m_docs);
-    m_nOpType = m_listOpType->currentIndex() >= 0 ? m_listOpType->currentData().toLongLong() : CFaceImage::OpAnd;
+    m_nOpType = OpOfList();
+}
+
+long CMixDlg::OpOfList() const
+{
+    return m_listOpType->currentIndex() >= 0 ? m_listOpType->currentData().toLongLong() : CFaceImage::OpAnd;
 }
 
 void CMixDlg::SetPreview(QImage image)
@@ -127,26 +132,34 @@ void CMixDlg::SetPreview(QImage image)
 
 void CMixDlg::MakePreview()
 {
-    if (!UpdateData(CDataExchange::Save)) return;
-    ReadSelections();
+    // The preview reads the controls; the members wait for OK.
+    std::int32_t xOffset = m_nXOffset, yOffset = m_nYOffset;
+    int mixAlpha = m_bMixAlpha;
+    CDataExchange read(CDataExchange::Save);
+    DDX_Text(read, m_editXOffset, xOffset);
+    DDX_Text(read, m_editYOffset, yOffset);
+    DDX_Check(read, m_checkMixAlpha, mixAlpha);
+    if (!read.Commit()) return;
     // A closed document, one without a picture or one whose picture a worker
     // may be changing gives no preview.
-    CFaceImage* src = m_pSrc && m_pictureOf ? m_pictureOf(m_pSrc) : nullptr;
-    CFaceImage* dst = m_pDst && m_pictureOf ? m_pictureOf(m_pDst) : nullptr;
+    CDocument* srcDoc = SelectedDocument(m_listSrc, m_docs);
+    CDocument* dstDoc = SelectedDocument(m_listDst, m_docs);
+    CFaceImage* src = srcDoc && m_pictureOf ? m_pictureOf(srcDoc) : nullptr;
+    CFaceImage* dst = dstDoc && m_pictureOf ? m_pictureOf(dstDoc) : nullptr;
     if (!src || !dst || !src->IsValid() || !dst->IsValid()) {
         SetPreview(QImage());
         return;
     }
     m_fScale = PreviewScale(dst->GetWidth(), dst->GetHeight());
-    auto scaled = [this](int side) { return SaturateTrunc<long>(static_cast<long double>(side * m_fScale)); };
+    auto scaled = [this](std::int32_t v) { return SaturateTrunc<long>(static_cast<long double>(v * m_fScale)); };
     if (!src->Resample(scaled(src->GetWidth()), scaled(src->GetHeight()), 1, &m_imgSrcScaled) ||
         !dst->Resample(scaled(dst->GetWidth()), scaled(dst->GetHeight()), 1, &m_imgDstScaled)) {
         SetPreview(QImage());
         return;
     }
     CFaceImage mixed(m_imgDstScaled, true, true, true);
-    mixed.Mix(m_imgSrcScaled, m_nOpType, scaled(m_nXOffset), scaled(m_nYOffset), m_bMixAlpha != 0);
-    if (m_bMixAlpha) {
+    mixed.Mix(m_imgSrcScaled, OpOfList(), scaled(xOffset), scaled(yOffset), mixAlpha != 0);
+    if (mixAlpha) {
         mixed.SetTransColor(RGBQUAD{255, 255, 255, 0});
         mixed.AlphaStrip();
     }

@@ -42,8 +42,8 @@ public:
     static constexpr int kPreviewSide = 200;
     // 200 / the destination's longer side, at most 1.
     static float PreviewScale(int width, int height);
-    // Reads the lists and fields and makes the preview; without both
-    // pictures there is none.
+    // The preview of the lists' and fields' values; without both pictures
+    // there is none.
     void MakePreview();
 
 protected:
@@ -53,6 +53,7 @@ protected:
 
 private:
     void ReadSelections();
+    long OpOfList() const;
     void SetPreview(QImage image);
 
     ImageDocList m_docs;

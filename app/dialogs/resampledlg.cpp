@@ -105,25 +105,37 @@ void CResampleDlg::OnFactorEdited(const QString& text)
     CheckRadio(m_radiosMode, 0);
     // A number being typed ("1." or "1.50") is not rewritten.
     if (text.endsWith('.') || (text.contains('.') && text.endsWith('0'))) return;
-    // Fields that hold no number yet leave the sizes alone.
-    if (!UpdateData(CDataExchange::Quiet)) return;
-    m_nNewWidth = ScaleSide(m_fFactor, m_nWidth);
-    m_nNewHeight = ScaleSide(m_fFactor, m_nHeight);
-    UpdateData(CDataExchange::Show);
+    float factor = m_fFactor;
+    CDataExchange read(CDataExchange::Quiet);
+    DDX_Text(read, m_editFactor, factor);
+    // A field that holds no number yet leaves the sizes alone.
+    if (!read.Commit()) return;
+    std::uint32_t width = ScaleSide(factor, m_nWidth), height = ScaleSide(factor, m_nHeight);
+    CDataExchange show(CDataExchange::Show);
+    DDX_Text(show, m_editWidth, width);
+    DDX_Text(show, m_editHeight, height);
 }
 
 void CResampleDlg::OnWidthEdited()
 {
     CheckRadio(m_radiosMode, 1);
-    if (!m_checkKeepRatio->isChecked() || !UpdateData(CDataExchange::Quiet)) return;
-    m_nNewHeight = SaturateTrunc<std::uint32_t>(static_cast<long double>(m_nNewWidth) / m_fRatio);
-    UpdateData(CDataExchange::Show);
+    std::uint32_t width = m_nNewWidth;
+    CDataExchange read(CDataExchange::Quiet);
+    DDX_Text(read, m_editWidth, width);
+    if (!m_checkKeepRatio->isChecked() || !read.Commit()) return;
+    std::uint32_t height = SaturateTrunc<std::uint32_t>(static_cast<long double>(width) / m_fRatio);
+    CDataExchange show(CDataExchange::Show);
+    DDX_Text(show, m_editHeight, height);
 }
 
 void CResampleDlg::OnHeightEdited()
 {
     CheckRadio(m_radiosMode, 1);
-    if (!m_checkKeepRatio->isChecked() || !UpdateData(CDataExchange::Quiet)) return;
-    m_nNewWidth = SaturateTrunc<std::uint32_t>(static_cast<long double>(m_nNewHeight) * m_fRatio);
-    UpdateData(CDataExchange::Show);
+    std::uint32_t height = m_nNewHeight;
+    CDataExchange read(CDataExchange::Quiet);
+    DDX_Text(read, m_editHeight, height);
+    if (!m_checkKeepRatio->isChecked() || !read.Commit()) return;
+    std::uint32_t width = SaturateTrunc<std::uint32_t>(static_cast<long double>(height) * m_fRatio);
+    CDataExchange show(CDataExchange::Show);
+    DDX_Text(show, m_editWidth, width);
 }

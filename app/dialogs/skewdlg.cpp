@@ -83,17 +83,22 @@ void CSkewDlg::DoDataExchange(CDataExchange& dx)
 
 void CSkewDlg::Compute()
 {
-    if (!UpdateData(CDataExchange::Quiet)) return;
+    // The fields change, the members wait for OK.
+    float skewX = m_fSkewX, skewY = m_fSkewY;
+    CDataExchange read(CDataExchange::Quiet);
+    DDX_Text(read, m_editSkewX, skewX);
+    DDX_Text(read, m_editSkewY, skewY);
+    if (!read.Commit()) return;
     // A picture of no width or height has no slope.
-    m_fSlopeX = m_nWidth != 0 ? m_fSkewX / static_cast<float>(m_nWidth) : 0.0f;
-    m_fSlopeY = m_nHeight != 0 ? m_fSkewY / static_cast<float>(m_nHeight) : 0.0f;
-    m_fAngleX = static_cast<float>(std::atan(m_fSlopeX) * kDegreesPerRadian);
-    m_fAngleY = static_cast<float>(std::atan(m_fSlopeY) * kDegreesPerRadian);
+    float slopeX = m_nWidth != 0 ? skewX / static_cast<float>(m_nWidth) : 0.0f;
+    float slopeY = m_nHeight != 0 ? skewY / static_cast<float>(m_nHeight) : 0.0f;
+    float angleX = static_cast<float>(std::atan(slopeX) * kDegreesPerRadian);
+    float angleY = static_cast<float>(std::atan(slopeY) * kDegreesPerRadian);
     // Only the results are shown again: rewriting the field being typed in
     // would turn "5." back into "5" and make decimals impossible to enter.
-    CDataExchange dx(CDataExchange::Show);
-    DDX_Text(dx, m_editAngleX, m_fAngleX);
-    DDX_Text(dx, m_editAngleY, m_fAngleY);
-    DDX_Text(dx, m_editSlopeX, m_fSlopeX);
-    DDX_Text(dx, m_editSlopeY, m_fSlopeY);
+    CDataExchange show(CDataExchange::Show);
+    DDX_Text(show, m_editAngleX, angleX);
+    DDX_Text(show, m_editAngleY, angleY);
+    DDX_Text(show, m_editSlopeX, slopeX);
+    DDX_Text(show, m_editSlopeY, slopeY);
 }

@@ -171,6 +171,7 @@ CString CTextDlg::FirstCharacters(const QString& text, int max)
 
 void CTextDlg::OnInitDialog()
 {
+    m_preset = m_textInfo;
     m_bBackground = m_textInfo.opaque ? 1 : 0;
     CImageDlg::OnInitDialog();
     m_editText->setFont(FontOf(m_textInfo));
@@ -196,6 +197,12 @@ void CTextDlg::ReadControls()
 {
     m_textInfo.text = FirstCharacters(m_editText->toPlainText(), TextToolSettings::kMaxText);
     m_textInfo.opaque = m_checkBackground->isChecked() ? 1 : 0;
+}
+
+void CTextDlg::reject()
+{
+    m_textInfo = m_preset;
+    CImageDlg::reject();
 }
 
 void CTextDlg::EnableBackground()

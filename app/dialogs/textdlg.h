@@ -46,6 +46,8 @@ protected:
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
     void ReadControls() override;
+    // Cancel: the record as the command preset it.
+    void reject() override;
 
 private:
     void ShowColors();
@@ -53,4 +55,5 @@ private:
     bool PickColor(COLORREF& color);
 
     class QSyntaxHighlighter* m_characterBack;
+    TextToolSettings m_preset;
 };
