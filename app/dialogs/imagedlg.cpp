@@ -34,6 +34,9 @@ CImageDlg::CImageDlg(const char* caption, QWidget* parent)
     : QDialog(parent ? parent : static_cast<QWidget*>(AfxGetMainWnd()))
 {
     setWindowTitle(QString::fromUtf8(caption));
+    // Caption, system menu and a frame that is not resized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setModal(true);
 }
 

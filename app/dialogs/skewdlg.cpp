@@ -15,7 +15,11 @@ constexpr double kDegreesPerRadian = 57.29577950560105;
 QLineEdit* ReadOnly(QLineEdit* edit)
 {
     edit->setReadOnly(true);
-    edit->setFrame(true);
+    // Drawn as a static field: the dialog's colour behind the text.
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+    edit->setPalette(pal);
+    edit->setFocusPolicy(Qt::NoFocus);
     return edit;
 }
 }  // namespace
@@ -38,6 +42,7 @@ CSkewDlg::CSkewDlg(QWidget* parent) : CImageDlg("扭曲", parent)
     pivotGrid->addWidget(m_editPivotX, 0, 1);
     pivotGrid->addWidget(new QLabel("y :", pivot), 1, 0);
     pivotGrid->addWidget(m_editPivotY, 1, 1);
+    pivotGrid->setColumnStretch(2, 1);
 
     auto* skew = new QGroupBox("Skew", this);
     auto* skewGrid = new QGridLayout(skew);

@@ -1,6 +1,7 @@
 // Palette files: the RIFF layout written, round trips, JASC in both line
 // ends, and the refusals of broken or hostile files.
 #include "app/dialogs/palettefile.h"
+#include "fuzz/palettefuzzone.h"
 
 #include <gtest/gtest.h>
 
@@ -190,16 +191,9 @@ TEST(PaletteFile, MangledFilesNeverCrashOrHalfLoad)
             default: b.insert(b.begin() + static_cast<long>(at), static_cast<std::uint8_t>(random())); break;
             }
         }
-        RGBQUAD p[256], before[256];
-        Distinct(p, 256);
-        std::copy(p, p + 256, before);
-        const int n = static_cast<int>(random() % 257);
-        // An exact-size copy, so any read past the end is a sanitizer error.
-        std::vector<std::uint8_t> exact(b.begin(), b.end());
-        const PaletteReadResult r = ReadPalette(exact.data(), exact.size(), p, n);
-        if (r.error != PaletteError::None)
-            for (int i = 0; i < 256; ++i) ASSERT_EQ(p[i], before[i]) << round;
-        else
-            for (int i = n; i < 256; ++i) ASSERT_EQ(p[i], before[i]) << round;
+        // The colour count first, then the file; an exact-size copy, so any
+        // read past the end is a sanitizer error.
+        b.insert(b.begin(), static_cast<std::uint8_t>(random()));
+        ASSERT_TRUE(FuzzPaletteOne(b.data(), b.size())) << "round " << round;
     }
 }
