@@ -1,18 +1,9 @@
 // COpacityDlg: the largest alpha value of the picture.
 #pragma once
 
-#include "app/dialogs/imagedlg.h"
+#include "app/dialogs/leveldlg.h"
 
-#include <cstdint>
-
-class COpacityDlg : public CImageDlg {
-    Q_OBJECT
+class COpacityDlg : public CLevelDlg {
 public:
-    explicit COpacityDlg(QWidget* parent = nullptr);
-
-    std::uint8_t m_nLevel = 0;
-    QLineEdit* m_editLevel;
-
-protected:
-    void DoDataExchange(CDataExchange& dx) override;
+    explicit COpacityDlg(QWidget* parent = nullptr) : CLevelDlg("Opacity", "Level [0 ... 255]", parent) {}
 };

@@ -50,8 +50,8 @@ CResampleDlg::CResampleDlg(QWidget* parent) : CImageDlg("修改图像大小", pa
     // textEdited: only the user's typing runs a rule, never a value that a
     // rule writes, so rules do not cascade or flip the mode back.
     connect(m_editFactor, &QLineEdit::textEdited, this, [this](const QString& t) { OnFactorEdited(t); });
-    connect(m_editWidth, &QLineEdit::textEdited, this, [this] { OnWidthEdited(); });
-    connect(m_editHeight, &QLineEdit::textEdited, this, [this] { OnHeightEdited(); });
+    connect(m_editWidth, &QLineEdit::textEdited, this, [this] { OnSizeEdited(true); });
+    connect(m_editHeight, &QLineEdit::textEdited, this, [this] { OnSizeEdited(false); });
 }
 
 void CResampleDlg::Preset(std::uint32_t width, std::uint32_t height)
@@ -116,26 +116,17 @@ void CResampleDlg::OnFactorEdited(const QString& text)
     DDX_Text(show, m_editHeight, height);
 }
 
-void CResampleDlg::OnWidthEdited()
+void CResampleDlg::OnSizeEdited(bool widthTyped)
 {
     CheckRadio(m_radiosMode, 1);
-    std::uint32_t width = m_nNewWidth;
+    QLineEdit* typed = widthTyped ? m_editWidth : m_editHeight;
+    QLineEdit* other = widthTyped ? m_editHeight : m_editWidth;
+    std::uint32_t value = widthTyped ? m_nNewWidth : m_nNewHeight;
     CDataExchange read(CDataExchange::Quiet);
-    DDX_Text(read, m_editWidth, width);
+    DDX_Text(read, typed, value);
     if (!m_checkKeepRatio->isChecked() || !read.Commit()) return;
-    std::uint32_t height = SaturateTrunc<std::uint32_t>(static_cast<long double>(width) / m_fRatio);
+    const long double v = value;
+    std::uint32_t follower = SaturateTrunc<std::uint32_t>(widthTyped ? v / m_fRatio : v * m_fRatio);
     CDataExchange show(CDataExchange::Show);
-    DDX_Text(show, m_editHeight, height);
-}
-
-void CResampleDlg::OnHeightEdited()
-{
-    CheckRadio(m_radiosMode, 1);
-    std::uint32_t height = m_nNewHeight;
-    CDataExchange read(CDataExchange::Quiet);
-    DDX_Text(read, m_editHeight, height);
-    if (!m_checkKeepRatio->isChecked() || !read.Commit()) return;
-    std::uint32_t width = SaturateTrunc<std::uint32_t>(static_cast<long double>(height) * m_fRatio);
-    CDataExchange show(CDataExchange::Show);
-    DDX_Text(show, m_editWidth, width);
+    DDX_Text(show, other, follower);
 }

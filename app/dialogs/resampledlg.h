@@ -47,6 +47,6 @@ protected:
 private:
     // The rules of user edits of the three fields.
     void OnFactorEdited(const QString& text);
-    void OnWidthEdited();
-    void OnHeightEdited();
+    // The other side follows the typed one while the ratio is kept.
+    void OnSizeEdited(bool widthTyped);
 };

@@ -1,18 +1,9 @@
 // CThresholdDlg: the level of the binarisation.
 #pragma once
 
-#include "app/dialogs/imagedlg.h"
+#include "app/dialogs/leveldlg.h"
 
-#include <cstdint>
-
-class CThresholdDlg : public CImageDlg {
-    Q_OBJECT
+class CThresholdDlg : public CLevelDlg {
 public:
-    explicit CThresholdDlg(QWidget* parent = nullptr);
-
-    std::uint8_t m_nLevel = 0;
-    QLineEdit* m_editLevel;
-
-protected:
-    void DoDataExchange(CDataExchange& dx) override;
+    explicit CThresholdDlg(QWidget* parent = nullptr) : CLevelDlg("二值化", "阈值[0 ... 255]", parent) {}
 };
