@@ -12,6 +12,7 @@
 // (0..100) and stop with "Operation cancelled" once the cancel value is set.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -202,6 +203,140 @@ public:
     // 0..255, on every channel (the palette of palette pictures).
     bool Light(long brightness, long contrast = 0);
 
+    // --- per-pixel colour operations ---------------------------------------
+    // Palette pictures apply these to their palette (indices, depth and
+    // alpha stay); 24-bit pictures to every pixel. Alpha and selection stay.
+    // Each channel v becomes 255 - v.
+    bool Negative();
+    // Each channel v becomes round(255 * (v / 255)^(1 / gamma)); gamma above 1
+    // brightens. Refuses gamma outside [1e-6, 100] and NaN.
+    bool Gamma(float gamma);
+    // Adds r, g and b to the channels, saturating at 0 and 255. Each shift
+    // must lie in -255..255.
+    bool ShiftRGB(long r, long g, long b);
+    // Each colour (h, s, l) in the kit's HSL becomes blend * HSLtoRGB(hue,
+    // sat, l) + (1 - blend) * itself, rounded. Refuses blend outside [0, 1].
+    bool Colorize(std::uint8_t hue, std::uint8_t sat, float blend = 1.0f);
+    // A palette picture's palette becomes a rainbow: entry i of n, at level
+    // v = 255 * i / (n - 1), gets the kit's HSL (170 * (255 - v) / 255 *
+    // correction mod 256, 255, 128), so dark entries of a grey palette turn
+    // blue and bright ones red. Needs a palette picture; |correction| <= 1e6.
+    bool HuePalette(float correction = 1.0f);
+    // A 1-bit picture (palette black, white): pixels whose grey value is
+    // above level become white, the others black. Alpha and selection stay.
+    bool Threshold(std::uint8_t level);
+    // Mean grey value of the pixels (0 without a picture).
+    float Mean();
+    // A 1-bit black and white picture by the method: 0 Floyd-Steinberg,
+    // 1 ordered (8x8 Bayer), 2 Burkes, 3 Stucki, 4 Jarvis-Judice-Ninke,
+    // 5 Sierra, 6 Stevenson-Arce, 7 Bayer 4x4. Error diffusion runs on the
+    // grey values, row by row from the top, left to right.
+    bool Dither(long method = 0);
+    // White balance on the brightest 5 % of the pixels (by luminance index
+    // (299 R + 587 G + 114 B) / 1000): with avg the mean index of the shortest
+    // run of bins from 255 down holding 5 % of the pixels, every channel is
+    // multiplied by the single-precision gain 255 / avg, cut toward zero and
+    // capped at 255. False, unchanged, below 2000 pixels or when avg is 0.
+    bool LightCompensation();
+    // The picture as a packed device-independent bitmap: 40-byte header,
+    // 2^bpp palette entries (reserved bytes as stored) below 24 bits, then
+    // the rows bottom first, padded to 4 bytes, at the picture's own depth
+    // (24 bits also when there is an alpha channel). Empty on failure.
+    std::vector<std::uint8_t> GetDIB();
+
+    // --- histogram operations ----------------------------------------------
+    // Linear stretch to 0..255. Method 0: one map for all channels from the
+    // darkest and brightest grey value; 1: each channel from its own range;
+    // 2: as 0 but ignoring the darkest and brightest 0.5 % of the pixels.
+    bool HistogramStretch(long method = 0);
+    // Equalises the grey histogram: the map of the grey cumulative counts,
+    // (cdf(v) - cdf(min)) * 255 / (N - cdf(min)) rounded, applied to each channel.
+    bool HistogramEqualize();
+    // Equalises each channel by its own histogram (removes colour casts).
+    bool HistogramNormalize();
+    // v becomes round(255 * ln(1 + v) / ln(1 + m)), m the largest channel value.
+    bool HistogramLog();
+    // v becomes round(255 * sqrt(v / m)), m the largest channel value.
+    bool HistogramRoot();
+
+    // --- colour spaces ----------------------------------------------------
+    // Conversions between RGB and the kit's 8-bit colour spaces. A colour in
+    // another space travels in an RGBQUAD with its first, second and third
+    // component in rgbRed, rgbGreen and rgbBlue; rgbReserved passes unchanged.
+    // HSL: hue in 256ths of a turn (0 red, 85 green, 171 blue), saturation
+    //   and lightness 0..255.
+    // YUV: full-range BT.601 (Y, U = Cb, V = Cr), chroma centred on 128.
+    // YIQ: NTSC Y, I and Q, I and Q scaled by 127 / their largest size and
+    //   centred on 128.
+    // XYZ: CIE XYZ of sRGB (D65), each component divided by white's and
+    //   stored with the sRGB transfer curve, so a grey keeps its value.
+    static RGBQUAD RGBtoHSL(RGBQUAD colour);
+    static RGBQUAD HSLtoRGB(RGBQUAD colour);
+    static RGBQUAD RGBtoYUV(RGBQUAD colour);
+    static RGBQUAD YUVtoRGB(RGBQUAD colour);
+    static RGBQUAD RGBtoYIQ(RGBQUAD colour);
+    static RGBQUAD YIQtoRGB(RGBQUAD colour);
+    static RGBQUAD RGBtoXYZ(RGBQUAD colour);
+    static RGBQUAD XYZtoRGB(RGBQUAD colour);
+    // CMYK with black K = 255 - max(R, G, B) and C = (255 - R - K) * 255 /
+    // (255 - K) rounded (M, Y alike): rgbRed C, rgbGreen M, rgbBlue Y, rgbReserved K.
+    static RGBQUAD RGBtoCMYK(RGBQUAD colour);
+    // One 8-bit grey picture per component (identity grey palette); any
+    // output may be null. This picture stays as it is.
+    bool SplitRGB(CFaceImage* r, CFaceImage* g, CFaceImage* b);
+    bool SplitHSL(CFaceImage* h, CFaceImage* s, CFaceImage* l);
+    bool SplitYUV(CFaceImage* y, CFaceImage* u, CFaceImage* v);
+    bool SplitYIQ(CFaceImage* y, CFaceImage* i, CFaceImage* q);
+    bool SplitXYZ(CFaceImage* x, CFaceImage* y, CFaceImage* z);
+    bool SplitCMYK(CFaceImage* c, CFaceImage* m, CFaceImage* y, CFaceImage* k);
+    // This picture becomes the 24-bit picture whose components in the colour
+    // space (0 RGB, 1 HSL, 2 YUV, 3 YIQ, 4 XYZ) are the grey values of c1, c2
+    // and c3, with alpha from the grey values of alpha when it is given.
+    // All pictures must have the same size.
+    bool Combine(const CFaceImage* c1, const CFaceImage* c2, const CFaceImage* c3, const CFaceImage* alpha,
+                 long colourSpace = 0);
+    // Edge-preserving smoothing of the components of the colour space (as
+    // Combine): each iteration moves every component toward its four
+    // neighbours by radius * sum of g(d) * d, g(d) = 1 / (1 + (d / 16)^2),
+    // borders repeating their edge pixels. radius in (0, 0.25], iterations
+    // 1..50. The result is 24 bits (8-bit grey pictures stay grey, with RGB).
+    bool Repair(float radius = 0.25f, long iterations = 2, long colourSpace = 0);
+
+    // --- mixing -----------------------------------------------------------
+    enum ImageOpType {
+        OpAdd = 0, OpAnd = 1, OpXor = 2, OpOr = 3, OpMask = 4, OpSrcCopy = 5,
+        OpDstCopy = 6, OpSub = 7, OpSrcBlend = 8, OpScreen = 9
+    };
+    // Mixes src into this picture with src's pixel (x, y) over this picture's
+    // pixel (x + xOffset, y + yOffset), rows from the bottom; only the
+    // overlap changes. Per channel, d this picture, s the source: Add
+    // min(255, d + s), And d & s, Xor d ^ s, Or d | s, Mask d where s is not
+    // black and 0 where it is, SrcCopy s, DstCopy d, Sub max(0, d - s),
+    // SrcBlend (s * a + d * (255 - a)) / 255 rounded with a the source's alpha
+    // (255 without), Screen 255 - (255 - d) * (255 - s) / 255 rounded.
+    // mixAlpha: this picture's alpha (made opaque when missing) is mixed alike
+    // with the source's (255 without); SrcBlend gives a + d * (255 - a) / 255.
+    // A palette picture becomes 24 bits.
+    bool Mix(const CFaceImage& src, long op, long xOffset = 0, long yOffset = 0, bool mixAlpha = false);
+
+    // --- Fourier transform ------------------------------------------------
+    // 2-D discrete Fourier transform of the complex picture re + i * im (grey
+    // values; either may be null or empty and counts as 0, not both). The
+    // results go to dstRe and dstIm, or back into srcRe and srcIm when those
+    // are null; all are 8-bit grey of the transform's size.
+    // direction 1: F(u, v) = 1/N sum f(x, y) e^(-2 pi i (ux/w + vy/h)), shown
+    //   with the zero frequency at (w/2, h/2). Spectrum values are stored on
+    //   a log scale with S = 255 * sqrt(2): real and imaginary parts as
+    //   128 + sign(v) * round(127 * ln(1 + |v|) / ln(1 + S)); with magnitude
+    //   set, |F| as round(255 * ln(1 + |F|) / ln(1 + S)) and the phase as
+    //   round((arg F + pi) * 255 / (2 pi)).
+    // direction -1: the inputs are spectra in that encoding (centred); the
+    //   outputs are spatial: real and imaginary parts (or |f| and the phase
+    //   as above) rounded and clamped to 0..255.
+    // force: both sides are first padded with zeros to the next power of two.
+    bool FFT2(CFaceImage* srcRe, CFaceImage* srcIm, CFaceImage* dstRe, CFaceImage* dstIm, long direction = 1,
+              bool force = true, bool magnitude = true);
+
     // --- geometry ---------------------------------------------------------
     // The part inside rect (rows from the top, right and bottom exclusive),
     // clipped to the picture: right - left wide, bottom - top high. Into dst,
@@ -311,6 +446,16 @@ private:
     // out = a new picture of that size and depth with this one's information
     // (not its pixels, alpha or selection); false with the reason here.
     bool CreateLike(CFaceImage& out, int width, int height, int bpp);
+    // The body of the six splits: conv gives the components of a colour.
+    template <std::size_t N, typename Conv>
+    bool SplitInto(const char* operation, std::array<CFaceImage*, N> outputs, Conv conv);
+    // Applies the byte maps to the red, green and blue of every pixel (the
+    // palette of palette pictures).
+    bool MapChannels(const char* operation, const std::uint8_t* red, const std::uint8_t* green,
+                     const std::uint8_t* blue);
+    // out = a 1-bit picture (palette black, white) of this size with this
+    // picture's alpha and selection.
+    bool MakeBlackAndWhite(CFaceImage& out);
     // Records progress of a loop over count steps; false once cancelled
     // (with the last error set).
     bool Step(long done, long count);

@@ -1,0 +1,69 @@
+// CountChannels: the histograms of a picture, counted on row bands.
+#include "platform/image/colour/channelcounts.h"
+
+#include <vector>
+
+#include "platform/image/kitops.h"
+
+namespace {
+
+void AddColour(ChannelCounts& c, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint64_t n)
+{
+    c.count[0][r] += n;
+    c.count[1][g] += n;
+    c.count[2][b] += n;
+    c.count[3][kitops::Grey()(r, g, b)] += n;
+    c.count[4][(299 * r + 587 * g + 114 * b) / 1000] += n;
+}
+
+}  // namespace
+
+bool CountChannels(CFaceImage& image, ChannelCounts& counts)
+{
+    counts = ChannelCounts{};
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    counts.pixels = static_cast<std::uint64_t>(w) * h;
+    if (image.GetBpp() <= 8) {
+        std::uint64_t used[256] = {};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ++used[image.GetPixelIndex(x, y)];
+        for (int i = 0; i < image.GetNumColors(); ++i) {
+            const RGBQUAD q = image.GetPaletteColor(static_cast<std::uint8_t>(i));
+            if (used[i]) AddColour(counts, q.rgbRed, q.rgbGreen, q.rgbBlue, used[i]);
+        }
+        return true;
+    }
+    // Each band counts into a table of its own; the tables are summed after.
+    const int bands = kitops::BandCount(h, static_cast<std::uint64_t>(w));
+    std::vector<ChannelCounts> partial;
+    try {
+        partial.resize(static_cast<std::size_t>(bands));
+    } catch (const std::bad_alloc&) {
+        image.SetLastError("Not enough memory");
+        return false;
+    }
+    const kitops::GreyTables& grey = kitops::Grey();
+    kitops::RunBands(h, bands, [&](int band, int begin, int end) {
+        auto& c = partial[static_cast<std::size_t>(band)].count;
+        for (int y = begin; y < end; ++y) {
+            if (image.GetEscape() != 0) return;
+            const std::uint8_t* s = image.GetBits(y);
+            for (int x = 0; x < w; ++x, s += 3) {
+                ++c[0][s[2]];
+                ++c[1][s[1]];
+                ++c[2][s[0]];
+                ++c[3][grey(s[2], s[1], s[0])];
+                ++c[4][(299 * s[2] + 587 * s[1] + 114 * s[0]) / 1000];
+            }
+        }
+    });
+    if (image.GetEscape() != 0) {
+        image.SetLastError("Operation cancelled");
+        return false;
+    }
+    for (const ChannelCounts& p : partial)
+        for (int k = 0; k < 5; ++k)
+            for (int v = 0; v < 256; ++v) counts.count[k][v] += p.count[k][v];
+    return true;
+}
