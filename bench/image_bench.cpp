@@ -1,6 +1,7 @@
 // The imaging kit on a 12-megapixel picture: JPEG and PNG decode and encode
 // through the kit and through the bare codec libraries (the kit's own cost is
-// the difference), and Resample mode 2 to half size.
+// the difference), Resample mode 2 to half size, and the per-pixel, split and
+// FFT operations (wall time: they run on row bands over threads).
 //
 // The picture is a camera photo mirrored into tiles of 4000 x 3000 pixels.
 // Its files are left in $TMPDIR/orvane-bench (bench12mp.jpg, .png, .bmp) so
@@ -222,6 +223,48 @@ void BM_ResampleHalfBspline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// The per-pixel operations run on a copy of the picture, in place, each
+// iteration on the previous result (they cost the same on any content).
+void BM_HistogramEqualize(benchmark::State& state)
+{
+    CFaceImage picture(Picture());
+    for (auto _ : state) picture.HistogramEqualize();
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_Negative(benchmark::State& state)
+{
+    CFaceImage picture(Picture());
+    for (auto _ : state) picture.Negative();
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_SplitRGB(benchmark::State& state)
+{
+    CFaceImage picture(Picture());
+    for (auto _ : state) {
+        CFaceImage r, g, b;
+        picture.SplitRGB(&r, &g, &b);
+        benchmark::DoNotOptimize(b.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// FFT of the grey picture (the command transforms grey pictures), magnitude
+// and phase; also left as bench12mp-grey.bmp for ImageMagick's -fft.
+void BM_FFT2(benchmark::State& state)
+{
+    CFaceImage grey(Picture());
+    grey.GrayScale();
+    grey.Save((BenchDir() / "bench12mp-grey.bmp").c_str(), FORMAT_BMP);
+    for (auto _ : state) {
+        CFaceImage re(grey), im, scratch;
+        scratch.FFT2(&re, &im, nullptr, nullptr, 1, false, true);
+        benchmark::DoNotOptimize(re.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
 }  // namespace
 
 BENCHMARK(BM_JpegDecodeKit)->Unit(benchmark::kMillisecond);
@@ -233,3 +276,7 @@ BENCHMARK(BM_PngDecodeLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngEncodeKit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngEncodeLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleHalfBspline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramEqualize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Negative)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SplitRGB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFT2)->Unit(benchmark::kMillisecond)->UseRealTime();

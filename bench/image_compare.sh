@@ -32,3 +32,14 @@ printf '%-44s %6s ms\n' \
   "convert BMP -> PNG (includes BMP read)" "$(best convert "$dir/bench12mp.bmp" png:/dev/null)" \
   "convert -resize 50% (includes BMP read)" "$(best convert "$dir/bench12mp.bmp" -resize 50% null:)" \
   "convert -resize 50%, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" -resize 50% null:)"
+
+# Single-threaded ImageMagick for the kit's per-pixel, split and FFT cases; the
+# BMP read is timed alone above, subtract it. -fft pads to a 4000 x 4000 square.
+grey_read=$(best convert -limit thread 1 "$dir/bench12mp-grey.bmp" null:)
+printf '%-44s %6s ms\n' \
+  "convert BMP read alone, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" null:)" \
+  "convert -equalize, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" -equalize null:)" \
+  "convert -negate, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" -negate null:)" \
+  "convert -separate, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" -separate null:)" \
+  "convert grey BMP read alone, one thread" "$grey_read" \
+  "convert grey -fft, one thread" "$(best convert -limit thread 1 "$dir/bench12mp-grey.bmp" -fft null:)"

@@ -25,6 +25,7 @@
 
 #include "platform/base/colour.h"
 #include "platform/base/geometry.h"
+#include "platform/base/logfont.h"
 #include "platform/image/imagefile.h"
 #include "platform/image/formatids.h"
 
@@ -336,6 +337,30 @@ public:
     // force: both sides are first padded with zeros to the next power of two.
     bool FFT2(CFaceImage* srcRe, CFaceImage* srcIm, CFaceImage* dstRe, CFaceImage* dstIm, long direction = 1,
               bool force = true, bool magnitude = true);
+
+    // --- text -------------------------------------------------------------
+    // The text tool's settings.
+    struct tagTextInfo {
+        char text[4096] = {};  // UTF-8, at most 4095 bytes; lines end with "\n" or "\r\n"
+        LOGFONT lfont;
+        COLORREF fcolor = 0;     // text colour
+        long align = 1;          // 0 left, 2 right, any other value centred
+        std::uint8_t opaque = 0;  // draw the background box
+        COLORREF bcolor = 0;     // background colour
+        // Background transparency 0..1 (0 solid); the dialog calls it 透明度.
+        float b_opacity = 0.0f;
+        std::uint8_t b_outline = 0;  // width of the box's border in the text colour, 0 none
+        std::uint8_t b_round = 0;    // corner radius in percent of the box height (0..50)
+    };
+    // The kit's defaults: "text", Arial 36 px, light yellow on dark green, centred.
+    void InitTextInfo(tagTextInfo* info);
+    // Draws the text with its top edge at row y (rows from the TOP) and, by
+    // the alignment, its left edge, centre or right edge at column x. With
+    // the background on, a box of the text's size plus a quarter line on each
+    // side is filled first. With setAlpha, the alpha channel (if any) becomes
+    // opaque under what is drawn. Palette pictures become 24 bits. Needs a
+    // QGuiApplication (the fonts); refuses b_opacity outside 0..1.
+    bool DrawStringEx(long x, long y, const tagTextInfo* info, bool setAlpha = false);
 
     // --- geometry ---------------------------------------------------------
     // The part inside rect (rows from the top, right and bottom exclusive),

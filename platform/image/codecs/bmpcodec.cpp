@@ -238,10 +238,14 @@ bool DecodeBmp(CImageFile& file, CFaceImage& image)
 }
 
 // Info header, palette and pixels; 32 bits when the picture has alpha.
-bool WriteDib(CImageFile& file, CFaceImage& image)
+// The clipboard form carries alpha as 32 bits and clears the palette's
+// reserved bytes; the picture's own form (GetDIB) keeps its depth, names
+// every palette entry as used and keeps the reserved bytes.
+bool WriteDib(CImageFile& file, CFaceImage& image, bool ownForm = false)
 {
-    const bool alpha = image.AlphaIsValid();
+    const bool alpha = image.AlphaIsValid() && !ownForm;
     const int bpp = image.GetBpp() == 24 && alpha ? 32 : image.GetBpp();
+    const std::uint32_t used = ownForm ? static_cast<std::uint32_t>(image.GetNumColors()) : 0;
     const int w = image.GetWidth();
     const int h = image.GetHeight();
     const std::uint32_t rowBytes = static_cast<std::uint32_t>(((std::uint64_t(w) * bpp + 31) / 32) * 4);
@@ -251,10 +255,11 @@ bool WriteDib(CImageFile& file, CFaceImage& image)
               file.WriteU32LE(rowBytes * static_cast<std::uint32_t>(h)) &&
               file.WriteU32LE(static_cast<std::uint32_t>(std::lround(image.GetXDPI() / 0.0254))) &&
               file.WriteU32LE(static_cast<std::uint32_t>(std::lround(image.GetYDPI() / 0.0254))) &&
-              file.WriteU32LE(0) && file.WriteU32LE(0);
+              file.WriteU32LE(used) && file.WriteU32LE(0);
     if (ok && bpp <= 8) {
         std::vector<RGBQUAD> pal(image.GetPalette(), image.GetPalette() + image.GetNumColors());
-        for (RGBQUAD& q : pal) q.rgbReserved = 0;
+        if (!ownForm)
+            for (RGBQUAD& q : pal) q.rgbReserved = 0;
         ok = file.WriteExact(pal.data(), pal.size() * sizeof(RGBQUAD));
     }
     std::vector<std::uint8_t> row(rowBytes);
@@ -309,18 +314,32 @@ bool CFaceImage::CreateFromDIB(const std::uint8_t* dib, size_t size)
     return false;
 }
 
-std::vector<std::uint8_t> CFaceImage::EncodeDIB()
+namespace {
+
+std::vector<std::uint8_t> DibOf(CFaceImage& image, bool ownForm)
 {
     std::vector<std::uint8_t> out;
-    if (!IsValid()) {
-        SetLastError("No picture");
+    if (!image.IsValid()) {
+        image.SetLastError("No picture");
         return out;
     }
     CImageMemFile file;
     file.Open();
-    if (WriteDib(file, *this)) {
+    if (WriteDib(file, image, ownForm)) {
         const std::uint8_t* data = file.GetBuffer(false);
         out.assign(data, data + file.Size());
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> CFaceImage::EncodeDIB()
+{
+    return DibOf(*this, false);
+}
+
+std::vector<std::uint8_t> CFaceImage::GetDIB()
+{
+    return DibOf(*this, true);
 }
