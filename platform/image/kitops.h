@@ -98,6 +98,23 @@ inline void ReadRowGrey(const CFaceImage& image, int y, std::uint8_t* grey, bool
     }
 }
 
+// out = a 24-bit copy of image with its alpha channel and selection (palette
+// pictures are expanded). False with the reason on image.
+inline bool CopyAs24(CFaceImage& image, CFaceImage& out)
+{
+    try {
+        out.Copy(image);
+        if (out.GetBpp() != 24 && !out.IncreaseBpp(24)) {
+            image.SetLastError(out.GetLastError());
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        image.SetLastError("Not enough memory");
+        return false;
+    }
+    return true;
+}
+
 // Threads worth starting for rows x pixelsPerRow pixels of work.
 inline int BandCount(int rows, std::uint64_t pixelsPerRow)
 {

@@ -1,6 +1,7 @@
 // The histogram operations: stretch, equalise, normalise, log and root curves.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/image/colour/channelcounts.h"
 #include "platform/image/faceimage.h"
@@ -53,11 +54,24 @@ void Equalize(Table t, const std::uint64_t* count, std::uint64_t pixels)
     }
 }
 
-int Largest(const ChannelCounts& c)
+// t[v] = round(255 * curve(v, m)), m the largest channel value of the
+// picture; the identity when the picture is black.
+template <typename Curve>
+bool CurveOfLargest(CFaceImage& image, const char* operation, Table t, Curve curve)
 {
-    for (int v = 255; v > 0; --v)
-        if (c.count[0][v] || c.count[1][v] || c.count[2][v]) return v;
-    return 0;
+    if (!image.IsValid()) {
+        image.SetLastError((std::string(operation) + ": no picture").c_str());
+        return false;
+    }
+    ChannelCounts c;
+    if (!CountChannels(image, c)) return false;
+    int m = 255;
+    while (m > 0 && !c.count[0][m] && !c.count[1][m] && !c.count[2][m]) --m;
+    if (m == 0) Identity(t);
+    else
+        for (int v = 0; v < 256; ++v)
+            t[v] = static_cast<std::uint8_t>(std::min(255L, std::lround(255.0 * curve(v, m))));
+    return true;
 }
 
 }  // namespace
@@ -109,28 +123,14 @@ bool CFaceImage::HistogramNormalize()
 
 bool CFaceImage::HistogramLog()
 {
-    if (!RequireValid("HistogramLog")) return false;
-    ChannelCounts c;
-    if (!CountChannels(*this, c)) return false;
-    const int m = Largest(c);
     Table t;
-    if (m == 0) Identity(t);
-    else
-        for (int v = 0; v < 256; ++v)
-            t[v] = static_cast<std::uint8_t>(std::min(255L, std::lround(255.0 * std::log1p(v) / std::log1p(m))));
-    return MapChannels("HistogramLog", t, t, t);
+    return CurveOfLargest(*this, "HistogramLog", t, [](int v, int m) { return std::log1p(v) / std::log1p(m); }) &&
+           MapChannels("HistogramLog", t, t, t);
 }
 
 bool CFaceImage::HistogramRoot()
 {
-    if (!RequireValid("HistogramRoot")) return false;
-    ChannelCounts c;
-    if (!CountChannels(*this, c)) return false;
-    const int m = Largest(c);
     Table t;
-    if (m == 0) Identity(t);
-    else
-        for (int v = 0; v < 256; ++v)
-            t[v] = static_cast<std::uint8_t>(std::min(255L, std::lround(255.0 * std::sqrt(double(v) / m))));
-    return MapChannels("HistogramRoot", t, t, t);
+    return CurveOfLargest(*this, "HistogramRoot", t, [](int v, int m) { return std::sqrt(double(v) / m); }) &&
+           MapChannels("HistogramRoot", t, t, t);
 }

@@ -42,12 +42,8 @@ bool CFaceImage::Mix(const CFaceImage& src, long op, long xOffset, long yOffset,
         return false;
     }
     CFaceImage out;
+    if (!kitops::CopyAs24(*this, out)) return false;
     try {
-        out.Copy(*this);
-        if (out.m_bpp != 24 && !out.IncreaseBpp(24)) {
-            SetLastError(out.GetLastError());
-            return false;
-        }
         if (mixAlpha) out.AlphaCreate();
     } catch (const std::bad_alloc&) {
         SetLastError("Not enough memory");

@@ -90,16 +90,7 @@ bool CFaceImage::DrawStringEx(long x, long y, const tagTextInfo* info, bool setA
     const std::int64_t y1 = std::min<std::int64_t>(top + boxH, m_height);
 
     CFaceImage out;
-    try {
-        out.Copy(*this);
-        if (out.m_bpp != 24 && !out.IncreaseBpp(24)) {
-            SetLastError(out.GetLastError());
-            return false;
-        }
-    } catch (const std::bad_alloc&) {
-        SetLastError("Not enough memory");
-        return false;
-    }
+    if (!kitops::CopyAs24(*this, out)) return false;
     if (x0 < x1 && y0 < y1) {
         // Paint the visible part of the box on a transparent layer, then blend it in.
         const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
