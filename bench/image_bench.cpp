@@ -1,7 +1,8 @@
 // The imaging kit on a 12-megapixel picture: JPEG and PNG decode and encode
 // through the kit and through the bare codec libraries (the kit's own cost is
 // the difference), Resample mode 2 to half size, and the per-pixel, split and
-// FFT operations (wall time: they run on row bands over threads).
+// FFT operations (wall time, and CPU time of all threads: they run on row
+// bands over threads).
 //
 // The picture is a camera photo mirrored into tiles of 4000 x 3000 pixels.
 // Its files are left in $TMPDIR/orvane-bench (bench12mp.jpg, .png, .bmp) so
@@ -276,7 +277,7 @@ BENCHMARK(BM_PngDecodeLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngEncodeKit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngEncodeLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleHalfBspline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistogramEqualize)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Negative)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SplitRGB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FFT2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HistogramEqualize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Negative)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SplitRGB)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_FFT2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -33,13 +33,26 @@ printf '%-44s %6s ms\n' \
   "convert -resize 50% (includes BMP read)" "$(best convert "$dir/bench12mp.bmp" -resize 50% null:)" \
   "convert -resize 50%, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" -resize 50% null:)"
 
-# Single-threaded ImageMagick for the kit's per-pixel, split and FFT cases; the
-# BMP read is timed alone above, subtract it. -fft pads to a 4000 x 4000 square.
-grey_read=$(best convert -limit thread 1 "$dir/bench12mp-grey.bmp" null:)
-printf '%-44s %6s ms\n' \
-  "convert BMP read alone, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" null:)" \
-  "convert -equalize, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" -equalize null:)" \
-  "convert -negate, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" -negate null:)" \
-  "convert -separate, one thread" "$(best convert -limit thread 1 "$dir/bench12mp.bmp" -separate null:)" \
-  "convert grey BMP read alone, one thread" "$grey_read" \
-  "convert grey -fft, one thread" "$(best convert -limit thread 1 "$dir/bench12mp-grey.bmp" -fft null:)"
+# Single-threaded ImageMagick for the kit's per-pixel, split and FFT cases:
+# wall and CPU (user + system) time, best of N; subtract the read-alone line
+# of the same file. -fft pads to a 4000 x 4000 square. On a busy machine
+# compare CPU times with image_bench's CPU column (all threads).
+cpu_best() {
+  local best="" wall="" TIMEFORMAT='%R %U %S'
+  for _ in $(seq "$runs"); do
+    local r
+    r=$( { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{printf "%d %d", $1 * 1000, ($2 + $3) * 1000}')
+    local w=${r% *} c=${r#* }
+    if [ -z "$best" ] || [ "$c" -lt "$best" ]; then best=$c; fi
+    if [ -z "$wall" ] || [ "$w" -lt "$wall" ]; then wall=$w; fi
+  done
+  echo "$wall ms wall, $best ms CPU"
+}
+one() { cpu_best convert -limit thread 1 "$@" null:; }
+printf '%-40s %s\n' \
+  "BMP read alone, one thread" "$(one "$dir/bench12mp.bmp")" \
+  "-equalize, one thread" "$(one "$dir/bench12mp.bmp" -equalize)" \
+  "-negate, one thread" "$(one "$dir/bench12mp.bmp" -negate)" \
+  "-separate, one thread" "$(one "$dir/bench12mp.bmp" -separate)" \
+  "grey BMP read alone, one thread" "$(one "$dir/bench12mp-grey.bmp")" \
+  "grey -fft, one thread" "$(one "$dir/bench12mp-grey.bmp" -fft)"
