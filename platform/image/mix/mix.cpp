@@ -49,20 +49,23 @@ bool CFaceImage::Mix(const CFaceImage& src, long op, long xOffset, long yOffset,
         SetLastError("Not enough memory");
         return false;
     }
-    // The overlap in this picture's coordinates, computed wide so that any offset is safe.
-    const std::int64_t x0 = std::max<std::int64_t>(0, xOffset);
-    const std::int64_t x1 = std::min<std::int64_t>(m_width, std::int64_t(xOffset) + src.m_width);
-    const std::int64_t y0 = std::max<std::int64_t>(0, yOffset);
-    const std::int64_t y1 = std::min<std::int64_t>(m_height, std::int64_t(yOffset) + src.m_height);
+    // The overlap in this picture's coordinates. Offsets beyond 2^32 overlap
+    // nothing either way; clamping them keeps the sums from overflowing.
+    const std::int64_t xo = std::clamp<std::int64_t>(xOffset, -(std::int64_t(1) << 32), std::int64_t(1) << 32);
+    const std::int64_t yo = std::clamp<std::int64_t>(yOffset, -(std::int64_t(1) << 32), std::int64_t(1) << 32);
+    const std::int64_t x0 = std::max<std::int64_t>(0, xo);
+    const std::int64_t x1 = std::min<std::int64_t>(m_width, xo + src.m_width);
+    const std::int64_t y0 = std::max<std::int64_t>(0, yo);
+    const std::int64_t y1 = std::min<std::int64_t>(m_height, yo + src.m_height);
     if (x0 < x1 && y0 < y1) {
         const int cols = static_cast<int>(x1 - x0);
-        const int srcX = static_cast<int>(x0 - xOffset);
+        const int srcX = static_cast<int>(x0 - xo);
         const bool srcAlpha = !src.m_alpha.empty();
         const bool ok = kitops::ForEachRow(
             *this, static_cast<int>(y1 - y0), static_cast<std::uint64_t>(cols),
             [&](int row, std::uint8_t* bgr) {
                 const int y = static_cast<int>(y0) + row;
-                const int sy = static_cast<int>(y - yOffset);
+                const int sy = static_cast<int>(y - yo);
                 kitops::ReadRowBgr(src, sy, bgr);
                 const std::uint8_t* s = bgr + 3 * static_cast<std::size_t>(srcX);
                 const std::uint8_t* sa = srcAlpha ? &src.m_alpha[static_cast<std::size_t>(sy) * src.m_width + srcX] : nullptr;
