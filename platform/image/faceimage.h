@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -59,6 +60,8 @@ struct ZeroedAllocator {
     }
     friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
 };
+
+class ChannelSource;
 
 class CFaceImage {
 public:
@@ -375,6 +378,52 @@ public:
     // grey; the alpha channel is resampled alike, the selection dropped.
     bool Resample(long newWidth, long newHeight, int mode = 1, CFaceImage* dst = nullptr);
 
+    // --- exact turns ------------------------------------------------------
+    // Pixels only move, so every depth keeps its palette; the alpha channel
+    // and the selection move with the pixels. Mirror reverses the columns,
+    // Flip the rows; RotateLeft turns a quarter counter-clockwise and
+    // RotateRight a quarter clockwise as seen on screen (width and height and
+    // the two resolutions swap); Rotate180 turns half. Into dst, or into this
+    // picture when dst is null.
+    bool Mirror();
+    bool Flip();
+    bool RotateLeft(CFaceImage* dst = nullptr);
+    bool RotateRight(CFaceImage* dst = nullptr);
+    bool Rotate180(CFaceImage* dst = nullptr);
+
+    // --- neighbourhood filters ----------------------------------------------
+    // Each output pixel is computed from a window of source pixels around it;
+    // outside the picture the edge pixels repeat. 24-bit pictures stay 24-bit,
+    // palette pictures whose entries are all grey become 8-bit grey and other
+    // palette pictures 24-bit (Jitter alone keeps any depth). Alpha is kept.
+    // With a selection that selects something, only selected pixels change.
+    //
+    // Filter: a size x size kernel of weights, row after row, the first row
+    // lying over the pixel's upper neighbours on screen; element (i, j) weighs
+    // the pixel j - size/2 columns to the right and i - size/2 rows down.
+    // Each channel becomes (sum of weight x value) / divisor rounded to the
+    // nearest integer (halves away from zero), plus offset, clamped to 0..255.
+    // divisor 0 counts as 1 (-1 negates). size 1..99; the absolute weights may
+    // add up to at most 2^23.
+    bool Filter(const std::int32_t* kernel, int size, int divisor, int offset);
+    // The windows of Median, Erode, Dilate and Edge are (2 (size/2) + 1)
+    // pixels square, centred on the pixel (an even size widens by one); size
+    // 1..99. Per channel: the median, the minimum, the maximum, and the
+    // maximum minus the minimum of the window.
+    bool Median(int size);
+    bool Erode(int size);
+    bool Dilate(int size);
+    bool Edge(int size);
+    // 255 - (value - minimum of its 3 x 3 window) per channel: dark lines
+    // where the picture turns darker, white where it is flat.
+    bool Contour();
+    // Adds one random value from -level..level to the three channels of each
+    // pixel, clamped (level 0..255).
+    bool Noise(int level);
+    // Each pixel takes the pixel (and alpha) at a random offset of up to
+    // radius columns and rows, clamped to the picture (radius 0..32767).
+    bool Jitter(int radius);
+
     // --- alpha channel (rows from the bottom) ------------------------------
     bool AlphaIsValid() const { return !m_alpha.empty(); }
     // An opaque (255) channel.
@@ -484,6 +533,14 @@ private:
     // Records progress of a loop over count steps; false once cancelled
     // (with the last error set).
     bool Step(long done, long count);
+
+    // Quarter or half turn, mirror or flip into a new buffer (geometry/turn.cpp).
+    bool TurnExact(int turn, CFaceImage* dst, const char* operation);
+    // The anatomy of a neighbourhood filter: rows(source, out, begin, end)
+    // fills rows of out (the filter depth, alpha and selection kept) from
+    // source, on row bands; the selection then limits the change.
+    bool FilterRows(const char* operation,
+                    const std::function<void(const ChannelSource&, CFaceImage&, int, int)>& rows);
 
     int m_width = 0;
     int m_height = 0;
