@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/image/faceimage.h"
+#include "platform/image/geometry/interpolate.h"
 
 namespace {
 
@@ -41,5 +42,14 @@ bool CheckSize(CFaceImage& image, const char* operation, std::int64_t width, std
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > CFaceImage::kMaxPixels)
         return Refuse(image, operation,
                       "picture too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    return true;
+}
+
+bool CheckInterpolation(CFaceImage& image, const char* operation, int method, int overflow)
+{
+    if (!interp::ValidMethod(method))
+        return Refuse(image, operation, "unknown interpolation method " + std::to_string(method));
+    if (!interp::ValidOverflow(overflow))
+        return Refuse(image, operation, "unknown overflow method " + std::to_string(overflow));
     return true;
 }

@@ -14,3 +14,5 @@ bool CheckInt(CFaceImage& image, const char* operation, const char* what, std::i
               std::int64_t hi);
 // A picture size the kit can make: both sides at least 1 and at most the pixel cap in all.
 bool CheckSize(CFaceImage& image, const char* operation, std::int64_t width, std::int64_t height);
+// Interpolation method (1..6, 8) and overflow rule (2..6) of the interpolation core.
+bool CheckInterpolation(CFaceImage& image, const char* operation, int method, int overflow);

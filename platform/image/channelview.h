@@ -20,6 +20,7 @@ public:
     int Height() const { return m_image->GetHeight(); }
     // Row y, counted from the bottom.
     const std::uint8_t* Row(int y) const { return m_image->GetBits(y); }
+    std::ptrdiff_t Stride() const { return m_image->GetEffWidth(); }
     // True when the picture had to be converted (its palette and transparent
     // index no longer describe the result).
     bool Converted() const { return m_image != m_original; }

@@ -391,6 +391,59 @@ public:
     bool RotateRight(CFaceImage* dst = nullptr);
     bool Rotate180(CFaceImage* dst = nullptr);
 
+    // --- interpolation and the geometry that samples through it --------------
+    // Positions are real, pixel centres on integers, rows from the bottom.
+    // Methods: 1 nearest, 2 bilinear, 3 cubic B-spline (smooths), 4 bicubic
+    // (Catmull-Rom), 5 bicubic 2 (Mitchell-Netravali, softer), 6 Lanczos (3
+    // lobes, sharp), 8 Hermite (cubic over 2 pixels). Overflow, for taps
+    // outside the picture: 2 a background colour (the one given, else opaque
+    // white), 3 transparent (the edge pixel's colour with alpha 0), 4 wrap
+    // round, 5 repeat the edge pixel, 6 mirror at the edge.
+    // Results: nearest sampling of a palette picture keeps its depth and
+    // palette; otherwise all-grey palettes give 8-bit grey and other palettes
+    // 24 bits. The alpha channel is sampled alike (made when overflow 3 leaves
+    // parts uncovered); the selection is carried by nearest pixel.
+    //
+    // The colour at (x, y); the reserved byte is the sampled alpha (255 for
+    // pictures without alpha). All zero for an empty picture or an unknown
+    // method or overflow.
+    RGBQUAD GetPixelColorInterpolated(double x, double y, int method = 2, int overflow = 5,
+                                      const RGBQUAD* colour = nullptr) const;
+    // Turns by angle degrees clockwise on screen (|angle| up to 10^6), about
+    // the centre; the result grows to hold the whole picture unless
+    // keepOriginalSize. colour is the background of overflow 2. With
+    // optimizeRightAngles, multiples of 90 degrees are exact turns.
+    bool Rotate2(double angle, CFaceImage* dst = nullptr, int interpolation = 2, int overflow = 2,
+                 const RGBQUAD* colour = nullptr, bool optimizeRightAngles = true, bool keepOriginalSize = false);
+    // New size, pixel centres aligned (target x samples (x + 0.5) w / newW - 0.5).
+    // Shrinking averages the source area of each target pixel (every method
+    // but nearest) unless disableAveraging.
+    bool Resample2(long newWidth, long newHeight, int method = 2, int overflow = 5, CFaceImage* dst = nullptr,
+                   bool disableAveraging = false);
+    // Pixel (x, y) takes the colour at (x - xgain (y - ypivot), y - ygain (x -
+    // xpivot)), rows from the bottom: rows above the pivot slide right by
+    // xgain a row. Bilinear when interpolate, else nearest; uncovered parts
+    // white (transparent with alpha). Slopes up to 10^4 in size.
+    bool Skew(double xgain, double ygain, long xpivot = 0, long ypivot = 0, bool interpolate = false);
+    // The rectangle whose topmost corner (the leftmost of two on one row) is
+    // (topx, topy), rows from the TOP: its width edge leaves the corner at
+    // angle radians (clockwise on screen from the x axis), its height edge at
+    // right angles downwards (rightwards when the width edge runs straight
+    // down). Cut out bilinearly and turned upright by the smallest turn, so
+    // its width and height may swap; outside the picture white (transparent
+    // with alpha). Angle 0 is an exact Crop. Into dst, or this picture.
+    bool CropRotatedRectangle(long topx, long topy, long width, long height, double angle,
+                              CFaceImage* dst = nullptr);
+    // Lens effects about the picture's centre within radius rmax (0: half
+    // the shorter side; half the width for the cylinder), bilinear, edges
+    // repeated, strength koeff 0..1000: 0 punch (source radius R (r/R)^p,
+    // p = 1 + koeff/100: the centre swells), 1 pinch (exponent 1/p: it
+    // shrinks), 2 twirl (turned by koeff/100 half turns times (1 - r/R)^2),
+    // 3 cylinder (columns as on an upright cylinder; koeff unused),
+    // 4 bathroom (ribbed glass: strips of 16 koeff pixels, at least 2, each
+    // showing twice its width; rmax unused).
+    bool CircleTransform(int type, long rmax = 0, double koeff = 1.0);
+
     // --- neighbourhood filters ----------------------------------------------
     // Each output pixel is computed from a window of source pixels around it;
     // outside the picture the edge pixels repeat. 24-bit pictures stay 24-bit,
@@ -536,6 +589,11 @@ private:
 
     // Quarter or half turn, mirror or flip into a new buffer (geometry/turn.cpp).
     bool TurnExact(int turn, CFaceImage* dst, const char* operation);
+    // The anatomy of the sampling geometry: rowMap(y, xs, ys) gives the
+    // source position of every pixel of target row y; the result (depth rule,
+    // alpha and selection as described above) goes to dst or this picture.
+    bool Warp(const char* operation, int outWidth, int outHeight, int method, int overflow, const RGBQUAD* colour,
+              const std::function<void(int, double*, double*)>& rowMap, CFaceImage* dst);
     // The anatomy of a neighbourhood filter: rows(source, out, begin, end)
     // fills rows of out (the filter depth, alpha and selection kept) from
     // source, on row bands; the selection then limits the change.

@@ -44,6 +44,33 @@ TEST(ImageContract, HostileArgumentsAreRefusedAndChangeNothing)
         {"Noise 256", [](CFaceImage& i) { return i.Noise(256); }},
         {"Jitter -1", [](CFaceImage& i) { return i.Jitter(-1); }},
         {"Jitter INT_MAX", [](CFaceImage& i) { return i.Jitter(INT_MAX); }},
+        {"Rotate2 angle 1e30", [](CFaceImage& i) { return i.Rotate2(1e30); }},
+        {"Rotate2 angle NaN", [](CFaceImage& i) { return i.Rotate2(kNaN); }},
+        {"Rotate2 angle -inf", [](CFaceImage& i) { return i.Rotate2(-kInf); }},
+        {"Rotate2 method 7", [](CFaceImage& i) { return i.Rotate2(10, nullptr, 7, 2); }},
+        {"Rotate2 overflow 1", [](CFaceImage& i) { return i.Rotate2(10, nullptr, 2, 1); }},
+        {"Rotate2 overflow 7", [](CFaceImage& i) { return i.Rotate2(10, nullptr, 2, 7); }},
+        {"Resample2 0 x 0", [](CFaceImage& i) { return i.Resample2(0, 0); }},
+        {"Resample2 -5 x 5", [](CFaceImage& i) { return i.Resample2(-5, 5); }},
+        {"Resample2 100000 x 100000", [](CFaceImage& i) { return i.Resample2(100000, 100000); }},
+        {"Resample2 LONG_MAX x 1", [](CFaceImage& i) { return i.Resample2(LONG_MAX, 1, 1); }},
+        {"Resample2 method 0", [](CFaceImage& i) { return i.Resample2(5, 5, 0, 5); }},
+        {"Resample2 overflow 0", [](CFaceImage& i) { return i.Resample2(5, 5, 2, 0); }},
+        {"Skew 1e9", [](CFaceImage& i) { return i.Skew(1e9, 0); }},
+        {"Skew NaN", [](CFaceImage& i) { return i.Skew(0, kNaN); }},
+        {"Skew inf", [](CFaceImage& i) { return i.Skew(kInf, 0, LONG_MAX, LONG_MIN); }},
+        {"CropRotatedRectangle 0 wide", [](CFaceImage& i) { return i.CropRotatedRectangle(1, 1, 0, 3, 0.5); }},
+        {"CropRotatedRectangle angle NaN", [](CFaceImage& i) { return i.CropRotatedRectangle(1, 1, 3, 3, kNaN); }},
+        {"CropRotatedRectangle corner LONG_MAX",
+         [](CFaceImage& i) { return i.CropRotatedRectangle(LONG_MAX, 1, 3, 3, 0); }},
+        {"CropRotatedRectangle 100000 x 100000",
+         [](CFaceImage& i) { return i.CropRotatedRectangle(0, 0, 100000, 100000, 0.1); }},
+        {"CircleTransform type 5", [](CFaceImage& i) { return i.CircleTransform(5); }},
+        {"CircleTransform type -1", [](CFaceImage& i) { return i.CircleTransform(-1); }},
+        {"CircleTransform radius -1", [](CFaceImage& i) { return i.CircleTransform(0, -1, 100); }},
+        {"CircleTransform strength NaN", [](CFaceImage& i) { return i.CircleTransform(2, 0, kNaN); }},
+        {"CircleTransform strength 1e9", [](CFaceImage& i) { return i.CircleTransform(4, 0, 1e9); }},
+        {"CircleTransform strength -1", [](CFaceImage& i) { return i.CircleTransform(0, 0, -1); }},
     };
     for (int bpp : {1, 8, 24}) {
         const CFaceImage picture = RandomPicture(9, 7, bpp, true, true);
@@ -58,6 +85,11 @@ TEST(ImageContract, HostileArgumentsAreRefusedAndChangeNothing)
              {"Median", [](CFaceImage& i) { return i.Median(3); }},
              {"Contour", [](CFaceImage& i) { return i.Contour(); }},
              {"Jitter", [](CFaceImage& i) { return i.Jitter(1); }},
+             {"Rotate2", [](CFaceImage& i) { return i.Rotate2(10); }},
+             {"Resample2", [](CFaceImage& i) { return i.Resample2(5, 5); }},
+             {"Skew", [](CFaceImage& i) { return i.Skew(1, 1); }},
+             {"CropRotatedRectangle", [](CFaceImage& i) { return i.CropRotatedRectangle(0, 0, 2, 2, 1); }},
+             {"CircleTransform", [](CFaceImage& i) { return i.CircleTransform(0); }},
          })
         ExpectRefusedUnchanged(empty, c.run, c.what + " without picture");
 }
@@ -77,6 +109,11 @@ TEST(ImageContract, CancelMidOperationLeavesThePictureUnchanged)
         {"Contour", [](CFaceImage& i) { return i.Contour(); }},
         {"Noise", [](CFaceImage& i) { return i.Noise(50); }},
         {"Jitter", [](CFaceImage& i) { return i.Jitter(2); }},
+        {"Rotate2", [](CFaceImage& i) { return i.Rotate2(12.345, nullptr, 2, 2); }},
+        {"Resample2", [](CFaceImage& i) { return i.Resample2(8000, 6000, 4, 5); }},
+        {"Skew", [](CFaceImage& i) { return i.Skew(0.01, -0.01, 0, 0, true); }},
+        {"CropRotatedRectangle", [](CFaceImage& i) { return i.CropRotatedRectangle(100, 100, 3000, 2000, 0.2); }},
+        {"CircleTransform", [](CFaceImage& i) { return i.CircleTransform(2, 0, 100); }},
     };
     for (const Call& c : calls) ExpectCancelledUnchanged(c.run, c.what);
 }
