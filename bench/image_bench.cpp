@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/image/faceimage.h"
+#include "platform/image/rowbands.h"
 
 namespace {
 
@@ -266,8 +267,78 @@ void BM_FFT2(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// --- geometry and neighbourhood filters (kitgeo) ---------------------------
+
+// The argument is the kit's thread count (0 = one per core, 1 = compare with
+// single-threaded tools).
+void UseThreads(const benchmark::State& state)
+{
+    SetImageThreadCount(static_cast<int>(state.range(0)));
+}
+
+// In-place operations work on a fresh copy each round; the copy is not timed.
+template <typename Op>
+void InPlace(benchmark::State& state, Op op)
+{
+    UseThreads(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CFaceImage picture(Picture());
+        state.ResumeTiming();
+        if (!op(picture)) state.SkipWithError(picture.GetLastError());
+        benchmark::DoNotOptimize(picture.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_FilterBlur3x3(benchmark::State& state)
+{
+    static const std::int32_t kernel[] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    InPlace(state, [](CFaceImage& p) { return p.Filter(kernel, 3, 9, 0); });
+}
+
+void BM_FilterGauss5x5(benchmark::State& state)
+{
+    static const std::int32_t kernel[] = {0, 1, 2, 1, 0, 1, 3, 4, 3, 1, 2, 4, 8, 4, 2, 1, 3, 4, 3, 1, 0, 1, 2, 1, 0};
+    InPlace(state, [](CFaceImage& p) { return p.Filter(kernel, 5, 52, 0); });
+}
+
+void BM_Median3(benchmark::State& state)
+{
+    InPlace(state, [](CFaceImage& p) { return p.Median(3); });
+}
+
+void BM_Rotate2Bilinear(benchmark::State& state)
+{
+    UseThreads(state);
+    CFaceImage picture(Picture());
+    for (auto _ : state) {
+        CFaceImage turned;
+        if (!picture.Rotate2(12.345, &turned, 2, 2)) state.SkipWithError(picture.GetLastError());
+        benchmark::DoNotOptimize(turned.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_Resample2DoubleBicubic(benchmark::State& state)
+{
+    UseThreads(state);
+    CFaceImage picture(Picture());
+    for (auto _ : state) {
+        CFaceImage big;
+        if (!picture.Resample2(2 * kWidth, 2 * kHeight, 4, 5, &big)) state.SkipWithError(picture.GetLastError());
+        benchmark::DoNotOptimize(big.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FilterBlur3x3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterGauss5x5)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Median3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate2Bilinear)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Resample2DoubleBicubic)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegDecodeKit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegDecodeLibjpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegEncodeKit)->Unit(benchmark::kMillisecond);

@@ -56,3 +56,13 @@ printf '%-40s %s\n' \
   "-separate, one thread" "$(one "$dir/bench12mp.bmp" -separate)" \
   "grey BMP read alone, one thread" "$(one "$dir/bench12mp-grey.bmp")" \
   "grey -fft, one thread" "$(one "$dir/bench12mp-grey.bmp" -fft)"
+
+# Geometry and neighbourhood filters (compare with image_bench's BM_FilterBlur3x3 ...
+# BM_Resample2DoubleBicubic, argument /1 = one thread); subtract the read-alone line.
+printf '%-40s %s\n' \
+  "-morphology Convolve 3x3 blur, one thread" "$(one "$dir/bench12mp.bmp" -morphology Convolve '3x3: 1,1,1 1,1,1 1,1,1')" \
+  "-morphology Convolve 5x5 Gauss, one thread" \
+    "$(one "$dir/bench12mp.bmp" -morphology Convolve '5x5: 0,1,2,1,0 1,3,4,3,1 2,4,8,4,2 1,3,4,3,1 0,1,2,1,0')" \
+  "-statistic Median 3x3, one thread" "$(one "$dir/bench12mp.bmp" -statistic Median 3x3)" \
+  "-rotate 12.345, one thread" "$(one "$dir/bench12mp.bmp" -rotate 12.345)" \
+  "-resize 200%, one thread" "$(one "$dir/bench12mp.bmp" -resize 200%)"

@@ -68,15 +68,30 @@ bool CFaceImage::Filter(const std::int32_t* kernel, int size, int divisor, int o
         for (std::int64_t s = 0; s < span; ++s) table[s] = Finish(low + s, div, offset);
     }
     const int pad = size / 2;
+    // Small kernels sum in 16 bits: twice the lanes per vector instruction.
+    const bool narrow = 255 * (negative + positive) <= 32767;
     return FilterRows("Filter", [&](const ChannelSource& src, CFaceImage& out, int begin, int end) {
         const int c = src.Channels();
         const int n = src.Width() * c;
         const std::size_t padded = static_cast<std::size_t>(src.Width() + 2 * pad) * c;
         std::vector<std::uint8_t> rows(padded * size);
-        std::vector<std::int32_t> acc(n);
+        std::vector<std::int32_t> acc(narrow ? 0 : n);
+        std::vector<std::int16_t> acc16(narrow ? n : 0);
         for (int y = begin; y < end; ++y) {
             // Kernel row i lies over kit row y + pad - i (kit rows count upwards).
             for (int i = 0; i < size; ++i) PaddedRow(src, y + pad - i, pad, &rows[padded * i]);
+            std::uint8_t* d = out.GetBits(y);
+            if (narrow) {
+                std::fill(acc16.begin(), acc16.end(), std::int16_t(0));
+                for (const Tap& t : taps) {
+                    const std::uint8_t* s = &rows[padded * t.row + static_cast<std::size_t>(t.column) * c];
+                    const std::int16_t w = static_cast<std::int16_t>(t.weight);
+                    std::int16_t* a = acc16.data();
+                    for (int k = 0; k < n; ++k) a[k] = static_cast<std::int16_t>(a[k] + w * s[k]);
+                }
+                for (int k = 0; k < n; ++k) d[k] = table[acc16[k] - low];
+                continue;
+            }
             std::fill(acc.begin(), acc.end(), 0);
             for (const Tap& t : taps) {
                 const std::uint8_t* s = &rows[padded * t.row + static_cast<std::size_t>(t.column) * c];
@@ -84,7 +99,6 @@ bool CFaceImage::Filter(const std::int32_t* kernel, int size, int divisor, int o
                 std::int32_t* a = acc.data();
                 for (int k = 0; k < n; ++k) a[k] += w * s[k];
             }
-            std::uint8_t* d = out.GetBits(y);
             if (!table.empty()) {
                 for (int k = 0; k < n; ++k) d[k] = table[acc[k] - low];
             } else {
