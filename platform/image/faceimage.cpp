@@ -1,5 +1,6 @@
 // Construction, copying, pixel and palette access of CFaceImage.
 #include "platform/image/faceimage.h"
+#include "platform/image/pixelrow.h"
 
 #include <cmath>
 #include <cstring>
@@ -256,31 +257,13 @@ bool CFaceImage::Step(long done, long count)
 std::uint8_t CFaceImage::GetPixelIndex(long x, long y) const
 {
     if (m_bpp > 8 || !IsInside(x, y)) return 0;
-    const std::uint8_t* row = m_bits.data() + static_cast<std::size_t>(y) * m_effWidth;
-    switch (m_bpp) {
-    case 8: return row[x];
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-    default: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    }
+    return RowIndex(m_bits.data() + static_cast<std::size_t>(y) * m_effWidth, m_bpp, static_cast<int>(x));
 }
 
 void CFaceImage::SetPixelIndex(long x, long y, std::uint8_t index)
 {
     if (m_bpp > 8 || !IsInside(x, y)) return;
-    std::uint8_t* row = m_bits.data() + static_cast<std::size_t>(y) * m_effWidth;
-    switch (m_bpp) {
-    case 8: row[x] = index; break;
-    case 4: {
-        const int shift = (x & 1) ? 0 : 4;
-        row[x >> 1] = static_cast<std::uint8_t>((row[x >> 1] & ~(0x0F << shift)) | ((index & 0x0F) << shift));
-        break;
-    }
-    default: {
-        const int shift = 7 - (x & 7);
-        row[x >> 3] = static_cast<std::uint8_t>((row[x >> 3] & ~(1 << shift)) | ((index & 1) << shift));
-        break;
-    }
-    }
+    SetRowIndex(m_bits.data() + static_cast<std::size_t>(y) * m_effWidth, m_bpp, static_cast<int>(x), index);
 }
 
 RGBQUAD CFaceImage::GetPixelColor(long x, long y, bool getAlpha) const

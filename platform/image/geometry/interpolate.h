@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "platform/base/colour.h"
+#include "platform/image/pixelrow.h"
 
 namespace interp {
 
@@ -183,9 +184,7 @@ struct PalettePixels {
     const std::uint8_t* palette;  // 4 bytes an entry
     inline void Add(int x, int y, float w, float* acc, bool withAlpha) const
     {
-        const std::uint8_t* row = bits + y * stride;
-        const int i = bpp == 8 ? row[x] : bpp == 4 ? (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15 : (row[x >> 3] >> (7 - (x & 7))) & 1;
-        const std::uint8_t* q = palette + 4 * i;
+        const std::uint8_t* q = palette + 4 * RowIndex(bits + y * stride, bpp, x);
         for (int c = 0; c < 3; ++c) acc[c] += w * q[c];
         if (withAlpha) acc[3] += w * (alpha ? alpha[static_cast<std::ptrdiff_t>(y) * width + x] : 255);
     }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/image/faceimage.h"
-#include "platform/image/rowbands.h"
 #include "tests/platform/image/kitcontract.h"
 
 namespace {
@@ -314,19 +313,10 @@ TEST(ImageCircleTransform, CentreAndOutsideStayAndEachTypeMoves)
 TEST(ImageInterpolation, SamplingResultsDoNotDependOnTheThreadCount)
 {
     const CFaceImage source = RandomPicture(640, 320, 24, true, true, 10);
-    const std::function<bool(CFaceImage&)> ops[] = {
+    ExpectSameOnAnyThreadCount(source, {
         [](CFaceImage& i) { return i.Rotate2(12.345, nullptr, 6, 3); },
         [](CFaceImage& i) { return i.Resample2(1000, 700, 4, 5); },
         [](CFaceImage& i) { return i.Resample2(300, 100, 3, 5); },
         [](CFaceImage& i) { return i.CircleTransform(2, 0, 100); },
-    };
-    for (const auto& op : ops) {
-        CFaceImage one(source), many(source);
-        SetImageThreadCount(1);
-        ASSERT_TRUE(op(one));
-        SetImageThreadCount(6);
-        ASSERT_TRUE(op(many));
-        EXPECT_TRUE(Identical(one, many));
-    }
-    SetImageThreadCount(0);
+    });
 }

@@ -11,8 +11,10 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/image/faceimage.h"
+#include "platform/image/rowbands.h"
 
 // Same size, depth, pixel bytes of every row, palette, alpha and selection.
 inline ::testing::AssertionResult Identical(const CFaceImage& a, const CFaceImage& b)
@@ -117,4 +119,19 @@ inline void ExpectCancelledUnchanged(const std::function<bool(CFaceImage&)>& cal
         return;
     }
     ADD_FAILURE() << what << " was never cancelled";
+}
+
+// Each operation gives the same bytes on one thread as on several.
+inline void ExpectSameOnAnyThreadCount(const CFaceImage& source,
+                                       const std::vector<std::function<bool(CFaceImage&)>>& operations)
+{
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        CFaceImage one(source), many(source);
+        SetImageThreadCount(1);
+        ASSERT_TRUE(operations[i](one)) << "operation " << i;
+        SetImageThreadCount(7);
+        ASSERT_TRUE(operations[i](many)) << "operation " << i;
+        SetImageThreadCount(0);
+        EXPECT_TRUE(Identical(one, many)) << "operation " << i;
+    }
 }

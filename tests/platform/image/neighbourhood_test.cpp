@@ -9,7 +9,6 @@
 
 #include "platform/image/faceimage.h"
 #include "platform/image/filters/randomfield.h"
-#include "platform/image/rowbands.h"
 #include "tests/platform/image/kitcontract.h"
 
 namespace {
@@ -235,19 +234,13 @@ TEST(ImageFilter, ResultsDoNotDependOnTheThreadCount)
     SetImageRandomSeed(12345);
     const CFaceImage source = RandomPicture(700, 300, 24, false, false, 8);
     const std::int32_t gauss[] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
-    const std::function<bool(CFaceImage&)> ops[] = {
-        [&](CFaceImage& i) { return i.Filter(gauss, 3, 16, 0); }, [](CFaceImage& i) { return i.Median(3); },
-        [](CFaceImage& i) { return i.Median(7); },                [](CFaceImage& i) { return i.Edge(4); },
-        [](CFaceImage& i) { return i.Noise(30); },                [](CFaceImage& i) { return i.Jitter(3); },
-    };
-    for (const auto& op : ops) {
-        CFaceImage one(source), many(source);
-        SetImageThreadCount(1);
-        ASSERT_TRUE(op(one));
-        SetImageThreadCount(7);
-        ASSERT_TRUE(op(many));
-        EXPECT_TRUE(Identical(one, many));
-    }
-    SetImageThreadCount(0);
+    ExpectSameOnAnyThreadCount(source, {
+        [&](CFaceImage& i) { return i.Filter(gauss, 3, 16, 0); },
+        [](CFaceImage& i) { return i.Median(3); },
+        [](CFaceImage& i) { return i.Median(7); },
+        [](CFaceImage& i) { return i.Edge(4); },
+        [](CFaceImage& i) { return i.Noise(30); },
+        [](CFaceImage& i) { return i.Jitter(3); },
+    });
     SetImageRandomSeed(0);
 }

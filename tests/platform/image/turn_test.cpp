@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/image/faceimage.h"
-#include "platform/image/rowbands.h"
 #include "tests/platform/image/kitcontract.h"
 
 namespace {
@@ -144,12 +143,6 @@ TEST(ImageTurn, DestinationLeavesTheSourceAlone)
 
 TEST(ImageTurn, LargePicturesTurnAlikeOnAnyNumberOfThreads)
 {
-    const CFaceImage source = RandomPicture(1001, 777, 24, true);
-    CFaceImage one(source), many(source);
-    SetImageThreadCount(1);
-    ASSERT_TRUE(one.RotateRight());
-    SetImageThreadCount(8);
-    ASSERT_TRUE(many.RotateRight());
-    SetImageThreadCount(0);
-    EXPECT_TRUE(Identical(one, many));
+    ExpectSameOnAnyThreadCount(RandomPicture(1001, 777, 24, true),
+                               {[](CFaceImage& i) { return i.RotateRight(); }, [](CFaceImage& i) { return i.Mirror(); }});
 }
