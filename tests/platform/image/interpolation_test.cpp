@@ -71,8 +71,9 @@ TEST(ImageInterpolation, FlatAreasAndPlanesSurviveEveryMethod)
                 // The weights of every method add up to one.
                 ASSERT_EQ(flat.GetPixelColorInterpolated(x, y, m, 5), (RGBQUAD{30, 90, 200, 255})) << m;
                 // Bilinear and Catmull-Rom reproduce a plane.
-                if (m == 2 || m == 4)
+                if (m == 2 || m == 4) {
                     ASSERT_NEAR(ramp.GetPixelColorInterpolated(x, y, m, 5).rgbRed, 10 * x + 3 * y + 5, 0.51) << m;
+                }
             }
 }
 

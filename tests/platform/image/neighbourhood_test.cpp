@@ -165,7 +165,9 @@ TEST(ImageFilter, PaletteDepthRuleAlphaAndSelection)
         CFaceImage image(source);
         ASSERT_TRUE(image.Dilate(3));
         EXPECT_EQ(image.GetBpp(), c.expectedBpp);
-        if (c.expectedBpp == 8) EXPECT_TRUE(image.IsGrayScale());
+        if (c.expectedBpp == 8) {
+            EXPECT_TRUE(image.IsGrayScale());
+        }
         ExpectMatches(image, source, [](const CFaceImage& s, int x, int y, int ch) { return Window(s, x, y, ch, 3).back(); },
                       "Dilate on palette");
         for (int y = 0; y < 6; ++y)
@@ -202,7 +204,9 @@ TEST(ImageFilter, NoiseAndJitterStayWithinTheirLimits)
                 ASSERT_LE(std::abs(d), 20);
                 // One shift for all three channels, unless clamping cut it.
                 if (Channel(b, c) != 0 && Channel(b, c) != 255) {
-                    if (shift != 999) ASSERT_EQ(d, shift);
+                    if (shift != 999) {
+                        ASSERT_EQ(d, shift);
+                    }
                     shift = d;
                 }
             }

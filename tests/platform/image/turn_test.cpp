@@ -78,8 +78,11 @@ TEST(ImageTurn, SmallFixtureGivesTheHandWrittenPictures)
     };
     for (const auto& c : cases) {
         CFaceImage image = Fixture3x2();
-        for (const TurnCase& t : TurnCases())
-            if (std::string(t.name) == c.name) ASSERT_TRUE(t.run(image)) << c.name;
+        for (const TurnCase& t : TurnCases()) {
+            if (std::string(t.name) == c.name) {
+                ASSERT_TRUE(t.run(image)) << c.name;
+            }
+        }
         EXPECT_EQ(ScreenRows(image), c.expected) << c.name;
     }
 }
