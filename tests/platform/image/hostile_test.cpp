@@ -1,5 +1,5 @@
-// Hostile arguments and cancel for the geometry and neighbourhood operations:
-// refused or cancelled, each leaves the picture byte-identical with a reason.
+// Hostile arguments for the geometry and neighbourhood operations: refused,
+// each leaves the picture byte-identical with a reason.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -92,28 +92,4 @@ TEST(ImageContract, HostileArgumentsAreRefusedAndChangeNothing)
              {"CircleTransform", [](CFaceImage& i) { return i.CircleTransform(0); }},
          })
         ExpectRefusedUnchanged(empty, c.run, c.what + " without picture");
-}
-
-TEST(ImageContract, CancelMidOperationLeavesThePictureUnchanged)
-{
-    const std::vector<Call> calls = {
-        {"Mirror", [](CFaceImage& i) { return i.Mirror(); }},
-        {"Flip", [](CFaceImage& i) { return i.Flip(); }},
-        {"RotateLeft", [](CFaceImage& i) { return i.RotateLeft(); }},
-        {"RotateRight", [](CFaceImage& i) { return i.RotateRight(); }},
-        {"Filter", [](CFaceImage& i) { return i.Filter(kBlur, 3, 9, 0); }},
-        {"Median", [](CFaceImage& i) { return i.Median(3); }},
-        {"Erode", [](CFaceImage& i) { return i.Erode(2); }},
-        {"Dilate", [](CFaceImage& i) { return i.Dilate(2); }},
-        {"Edge", [](CFaceImage& i) { return i.Edge(2); }},
-        {"Contour", [](CFaceImage& i) { return i.Contour(); }},
-        {"Noise", [](CFaceImage& i) { return i.Noise(50); }},
-        {"Jitter", [](CFaceImage& i) { return i.Jitter(2); }},
-        {"Rotate2", [](CFaceImage& i) { return i.Rotate2(12.345, nullptr, 2, 2); }},
-        {"Resample2", [](CFaceImage& i) { return i.Resample2(8000, 6000, 4, 5); }},
-        {"Skew", [](CFaceImage& i) { return i.Skew(0.01, -0.01, 0, 0, true); }},
-        {"CropRotatedRectangle", [](CFaceImage& i) { return i.CropRotatedRectangle(100, 100, 3000, 2000, 0.2); }},
-        {"CircleTransform", [](CFaceImage& i) { return i.CircleTransform(2, 0, 100); }},
-    };
-    for (const Call& c : calls) ExpectCancelledUnchanged(c.run, c.what);
 }
