@@ -4,6 +4,7 @@
 
 #include "platform/image/argcheck.h"
 #include "platform/image/faceimage.h"
+#include "platform/image/kitops.h"
 #include "platform/image/geometry/interpolate.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool CFaceImage::CircleTransform(int type, long rmax, double koeff)
     if (!RequireValid("CircleTransform")) return false;
     if (!CheckInt(*this, "CircleTransform", "type", type, kPunch, kBathroom) ||
         !CheckInt(*this, "CircleTransform", "radius", rmax, 0, 1 << 28) ||
-        !CheckReal(*this, "CircleTransform", "strength", koeff, 0, 1000))
+        !kitops::CheckReal(*this, "CircleTransform", "strength", koeff, 0, 1000))
         return false;
     const double xc = (m_width - 1) * 0.5, yc = (m_height - 1) * 0.5;
     const double radius = rmax > 0                ? static_cast<double>(rmax)

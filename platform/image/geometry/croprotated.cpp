@@ -3,15 +3,16 @@
 
 #include "platform/image/argcheck.h"
 #include "platform/image/faceimage.h"
+#include "platform/image/kitops.h"
 #include "platform/image/geometry/interpolate.h"
 
 bool CFaceImage::CropRotatedRectangle(long topx, long topy, long width, long height, double angle, CFaceImage* dst)
 {
     if (!RequireValid("CropRotatedRectangle")) return false;
-    if (!CheckReal(*this, "CropRotatedRectangle", "angle", angle, -1e6, 1e6) ||
+    if (!kitops::CheckReal(*this, "CropRotatedRectangle", "angle", angle, -1e6, 1e6) ||
         !CheckInt(*this, "CropRotatedRectangle", "corner x", topx, -(1 << 30), 1 << 30) ||
         !CheckInt(*this, "CropRotatedRectangle", "corner y", topy, -(1 << 30), 1 << 30) ||
-        !CheckSize(*this, "CropRotatedRectangle", width, height))
+        !kitops::CheckSize(*this, "CropRotatedRectangle", width, height))
         return false;
     if (angle == 0) return Crop(topx, topy, topx + width, topy + height, dst);
     // Screen coordinates (rows from the top): the width edge leaves the corner

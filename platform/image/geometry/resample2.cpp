@@ -9,6 +9,7 @@
 #include "platform/image/argcheck.h"
 #include "platform/image/channelview.h"
 #include "platform/image/faceimage.h"
+#include "platform/image/kitops.h"
 #include "platform/image/geometry/interpolate.h"
 #include "platform/image/rowbands.h"
 
@@ -66,7 +67,7 @@ bool CFaceImage::Resample2(long newWidth, long newHeight, int method, int overfl
                            bool disableAveraging)
 {
     if (!RequireValid("Resample2")) return false;
-    if (!CheckSize(*this, "Resample2", newWidth, newHeight)) return false;
+    if (!kitops::CheckSize(*this, "Resample2", newWidth, newHeight)) return false;
     const int w = static_cast<int>(newWidth), h = static_cast<int>(newHeight);
     if (method == interp::kNearest) {
         // Nearest pixel keeps palette pictures as they are: the warp samples indices.

@@ -1,8 +1,8 @@
 // Rotate2: a turn by any angle, sampled through the interpolation core.
 #include <cmath>
 
-#include "platform/image/argcheck.h"
 #include "platform/image/faceimage.h"
+#include "platform/image/kitops.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ bool CFaceImage::Rotate2(double angle, CFaceImage* dst, int interpolation, int o
                          bool optimizeRightAngles, bool keepOriginalSize)
 {
     if (!RequireValid("Rotate2")) return false;
-    if (!CheckReal(*this, "Rotate2", "angle", angle, -kMaxDegrees, kMaxDegrees)) return false;
+    if (!kitops::CheckReal(*this, "Rotate2", "angle", angle, -kMaxDegrees, kMaxDegrees)) return false;
     double degrees = std::fmod(angle, 360.0);
     if (degrees < 0) degrees += 360.0;
     if (optimizeRightAngles) {

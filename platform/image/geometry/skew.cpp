@@ -1,14 +1,14 @@
 // Skew: rows slide sideways and columns up or down in proportion to their
 // distance from a pivot.
-#include "platform/image/argcheck.h"
 #include "platform/image/faceimage.h"
+#include "platform/image/kitops.h"
 #include "platform/image/geometry/interpolate.h"
 
 bool CFaceImage::Skew(double xgain, double ygain, long xpivot, long ypivot, bool interpolate)
 {
     if (!RequireValid("Skew")) return false;
-    if (!CheckReal(*this, "Skew", "x slope", xgain, -1e4, 1e4) ||
-        !CheckReal(*this, "Skew", "y slope", ygain, -1e4, 1e4))
+    if (!kitops::CheckReal(*this, "Skew", "x slope", xgain, -1e4, 1e4) ||
+        !kitops::CheckReal(*this, "Skew", "y slope", ygain, -1e4, 1e4))
         return false;
     // Uncovered parts become white, transparent where the picture has alpha.
     const RGBQUAD background{255, 255, 255, 0};

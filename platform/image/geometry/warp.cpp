@@ -7,6 +7,7 @@
 #include "platform/image/argcheck.h"
 #include "platform/image/channelview.h"
 #include "platform/image/faceimage.h"
+#include "platform/image/kitops.h"
 #include "platform/image/geometry/interpolate.h"
 #include "platform/image/pixelrow.h"
 #include "platform/image/rowbands.h"
@@ -34,7 +35,7 @@ bool CFaceImage::Warp(const char* operation, int outWidth, int outHeight, int me
                       CFaceImage* dst)
 {
     if (!CheckInterpolation(*this, operation, method, overflow)) return false;
-    if (!CheckSize(*this, operation, outWidth, outHeight)) return false;
+    if (!kitops::CheckSize(*this, operation, outWidth, outHeight)) return false;
     const RGBQUAD bg = colour ? *colour : interp::kWhite;
     // Nearest samples of a palette picture are its own indices: depth and palette stay.
     const bool indices = method == interp::kNearest && m_bpp <= 8;
