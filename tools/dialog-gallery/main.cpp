@@ -1,6 +1,7 @@
 // Shows the image parameter dialogs with sample presets, one after the other,
 // and saves a picture of each window (with its frame when a window manager
 // runs) as OUTDIR/NAME.png. Usage: dialog-gallery OUTDIR [NAME...]
+#include "app/dialogs/colorizedlg.h"
 #include "app/dialogs/combinedlg.h"
 #include "app/dialogs/decreasebppdlg.h"
 #include "app/dialogs/ditherdlg.h"
@@ -8,6 +9,7 @@
 #include "app/dialogs/gammadlg.h"
 #include "app/dialogs/increasebppdlg.h"
 #include "app/dialogs/jpegqualitydlg.h"
+#include "app/dialogs/mixdlg.h"
 #include "app/dialogs/opacitydlg.h"
 #include "app/dialogs/optionsdlg.h"
 #include "app/dialogs/palettedlg.h"
@@ -54,6 +56,17 @@ int main(int argc, char** argv)
     first.SetTitle("face.jpg");
     second.SetTitle("风景 2.bmp");
     const ImageDocList docs = {{&first, first.GetTitle()}, {&second, second.GetTitle()}};
+    // Pictures for the mix preview: a gradient and a disc.
+    CFaceImage gradient, disc;
+    gradient.Create(640, 480, 24);
+    disc.Create(300, 300, 24);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) gradient.SetPixelColor(x, y, RGB(x * 255 / 640, y * 255 / 480, 128));
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            disc.SetPixelColor(x, y, (x - 150) * (x - 150) + (y - 150) * (y - 150) < 120 * 120 ? RGB(255, 255, 0)
+                                                                                            : RGB(0, 0, 0));
+    const PictureOf pictureOf = [&](CDocument* doc) { return doc == &first ? &disc : doc == &second ? &gradient : nullptr; };
 
     std::map<std::string, std::function<std::unique_ptr<CImageDlg>()>> make = {
         {"rotate",
@@ -101,6 +114,16 @@ int main(int argc, char** argv)
              d->m_nSelected = 37;
              return d;
          }},
+        {"colorize",
+         [] {
+             auto d = std::make_unique<CColorizeDlg>();
+             d->m_nHue = 12;
+             d->m_nSaturation = 50;
+             d->m_nRed = 50;
+             d->m_nBlue = -50;
+             return d;
+         }},
+        {"mix", [&docs, &pictureOf] { return std::make_unique<CMixDlg>(docs, pictureOf); }},
         {"combine", [&docs] { return std::make_unique<CCombineDlg>(docs); }},
         {"fft", [&docs] { return std::make_unique<CFftDlg>(docs); }},
         {"decreasebpp", [] { return std::make_unique<CDecreaseBppDlg>(); }},

@@ -3,6 +3,7 @@
 // presets.
 #include "dialogtestsupport.h"
 
+#include "app/dialogs/colorizedlg.h"
 #include "app/dialogs/combinedlg.h"
 #include "app/dialogs/decreasebppdlg.h"
 #include "app/dialogs/dialognumbers.h"
@@ -11,6 +12,7 @@
 #include "app/dialogs/gammadlg.h"
 #include "app/dialogs/increasebppdlg.h"
 #include "app/dialogs/jpegqualitydlg.h"
+#include "app/dialogs/mixdlg.h"
 #include "app/dialogs/opacitydlg.h"
 #include "app/dialogs/optionsdlg.h"
 #include "app/dialogs/palettedlg.h"
@@ -187,6 +189,52 @@ const Row kRows[] = {
      [](CImageDlg& d) { return Text(As<CThresholdDlg>(d).m_editLevel); },
      [](CImageDlg& d) { Type(As<CThresholdDlg>(d).m_editLevel, "200"); },
      [](CImageDlg& d, Documents&) { return N(As<CThresholdDlg>(d).m_nLevel); }, "127", "127", "200"},
+    {"colorize",
+     [](Documents&) {
+         auto d = std::make_unique<CColorizeDlg>();
+         d->m_nHue = 12;
+         d->m_nSaturation = 50;
+         d->m_nRed = 50;
+         d->m_nGreen = 0;
+         d->m_nBlue = -50;
+         return d;
+     },
+     [](CImageDlg& d) {
+         auto& c = As<CColorizeDlg>(d);
+         return Join({Checked(c.m_radiosMode), Text(c.m_editHue), Text(c.m_editSaturation), Text(c.m_editBlend),
+                      Text(c.m_editRed), Text(c.m_editGreen), Text(c.m_editBlue)});
+     },
+     [](CImageDlg& d) {
+         auto& c = As<CColorizeDlg>(d);
+         Click(c.m_radiosMode, 1);
+         Type(c.m_editRed, "-255");
+         Type(c.m_editBlend, "80");
+     },
+     [](CImageDlg& d, Documents&) {
+         auto& c = As<CColorizeDlg>(d);
+         return Join({N(c.m_bHSL), N(c.m_nHue), N(c.m_nSaturation), N(c.m_nBlend), N(c.m_nRed), N(c.m_nGreen),
+                      N(c.m_nBlue)});
+     },
+     "HSL 12 50 50 50 0 -50", "1 12 50 50 50 0 -50", "0 12 50 80 -255 0 -50"},
+    {"mix", [](Documents& docs) { return std::make_unique<CMixDlg>(docs.List(), PictureOf()); },
+     [](CImageDlg& d) {
+         auto& m = As<CMixDlg>(d);
+         return Join({Selected(m.m_listDst), Selected(m.m_listSrc), Selected(m.m_listOpType),
+                      Text(m.m_editXOffset), Text(m.m_editYOffset)});
+     },
+     [](CImageDlg& d) {
+         auto& m = As<CMixDlg>(d);
+         Choose(m.m_listDst, 0);
+         Choose(m.m_listOpType, 9);
+         Type(m.m_editXOffset, "-7");
+         m.m_checkMixAlpha->click();
+     },
+     [](CImageDlg& d, Documents& docs) {
+         auto& m = As<CMixDlg>(d);
+         return Join({docs.Name(m.m_pDst), docs.Name(m.m_pSrc), N(m.m_nOpType), N(m.m_nXOffset), N(m.m_nYOffset),
+                      N(m.m_bMixAlpha)});
+     },
+     "Copy 1 of face.jpg face.jpg OpAnd 0 0", "none none 1 0 0 0", "first first 8 -7 0 1"},
     {"combine", [](Documents& docs) { return std::make_unique<CCombineDlg>(docs.List()); },
      [](CImageDlg& d) {
          auto& c = As<CCombineDlg>(d);
