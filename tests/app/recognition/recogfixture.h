@@ -40,24 +40,28 @@ protected:
                       fs::copy_options::overwrite_existing);
     }
 
-    // A function of the module file `name` while the program has it loaded.
-    template <typename Fn>
-    Fn StubFunction(const std::string& name, const char* symbol) const
+    // Calls `symbol` of the module file `name` while the program has it
+    // loaded; the test holds its own reference until the call has returned,
+    // so the program unloading the module meanwhile cannot pull it away.
+    template <typename Fn, typename Use>
+    bool WithStubFunction(const std::string& name, const char* symbol, Use use) const
     {
         void* handle = dlopen((m_dir / name).c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (!handle) return nullptr;
-        void* fn = dlsym(handle, symbol);
+        if (!handle) return false;
+        auto fn = reinterpret_cast<Fn>(dlsym(handle, symbol));
+        if (fn) use(fn);
         dlclose(handle);
-        return reinterpret_cast<Fn>(fn);
+        return fn != nullptr;
     }
     std::string CallLog(const std::string& name) const
     {
-        auto log = StubFunction<const char* (*)()>(name, "Stub_Log");
-        return log ? log() : "(not loaded)";
+        std::string log = "(not loaded)";
+        WithStubFunction<const char* (*)()>(name, "Stub_Log", [&](auto fn) { log = fn(); });
+        return log;
     }
     void OpenGate(const std::string& name) const
     {
-        if (auto open = StubFunction<void (*)()>(name, "Stub_OpenGate")) open();
+        WithStubFunction<void (*)()>(name, "Stub_OpenGate", [](auto fn) { fn(); });
     }
 
     // Runs the event loop until done() or 10 s.
