@@ -11,6 +11,7 @@
 #include "platform/ui/document.h"
 #include "app/registry/moduleregistry.h"
 #include "app/windowplacement.h"
+#include "platform/ui/msgbox.h"
 
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -63,8 +64,12 @@ bool CDemoApp::InitInstance()
         return false;
     }
     m_pMainWnd = frame;
-    EnsureModuleRegistry();
-    frame->m_detectorModules = ReadModuleMenu(ModuleKind::Detector);
+    // An unreadable registry leaves the module menus empty; the user is told
+    // once which file it is and why, after the window shows.
+    CString registryError;
+    const auto firstError = [&registryError] { return registryError.IsEmpty() ? &registryError : nullptr; };
+    EnsureModuleRegistry(firstError());
+    frame->m_detectorModules = ReadModuleMenu(ModuleKind::Detector, firstError());
     m_pImageTemplate->m_hMenuShared = frame->BuildImageDocMenu();
     frame->SetDefaultMenu(frame->BuildMainMenu());
 
@@ -78,10 +83,12 @@ bool CDemoApp::InitInstance()
     if (!m_lpCmdLine.IsEmpty())
         OpenDocumentFile(m_lpCmdLine);
 
-    frame->m_recognizerModules = ReadModuleMenu(ModuleKind::Recognizer);
+    frame->m_recognizerModules = ReadModuleMenu(ModuleKind::Recognizer, firstError());
     m_pRecogTemplate = CreateRecogTemplate();
     m_ownedTemplates.emplace_back(m_pRecogTemplate);
     m_pRecogTemplate->m_hMenuShared = frame->BuildRecognitionDocMenu();
+    if (!registryError.IsEmpty())
+        AfxMessageBox("无法读取模块注册表,算法选择菜单将为空:\n" + registryError, MB_ICONERROR);
     return true;
 }
 

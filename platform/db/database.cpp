@@ -59,6 +59,10 @@ bool CDatabase::Open(const CString& path, const std::vector<CString>& schema)
         return false;
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // A quoted name that is no column is an error, never a text literal: a
+    // table of another schema must fail, not yield its column names as values.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_create_collation_v2(m_db, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, CompareUnicodeNoCase, nullptr);
     for (const CString& statement : schema) {

@@ -54,6 +54,12 @@ bool CRecordset::Open()
         }
         m_pDatabase = m_ownDatabase.get();
     }
+    // A table without the bound columns is refused now, not at its first row.
+    const CString columns = ColumnList();
+    if (!columns.IsEmpty()) {
+        const CStatement probe(*m_pDatabase, "SELECT " + columns + " FROM \"" + GetDefaultSQL() + "\" LIMIT 0");
+        if (!probe.IsValid()) return DbFail();
+    }
     CString sql = "SELECT rowid FROM \"" + GetDefaultSQL() + "\"";
     if (!m_strFilter.IsEmpty()) sql += " WHERE " + m_strFilter;
     sql += " ORDER BY rowid";

@@ -7,9 +7,13 @@
 #include "platform/ui/document.h"
 #include "platform/ui/statusbar.h"
 #include "app/windowplacement.h"
+#include "platform/db/database.h"
+#include "app/registry/moduleregistry.h"
+#include "platform/ui/msgbox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QMdiArea>
@@ -17,6 +21,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 std::string MenuTitles(QMainWindow* w)
@@ -186,4 +192,63 @@ TEST(WindowPlacement, SavedRectangleIsUsedOnlyWhenItFits)
     EXPECT_EQ(saved.top, 924);
     EXPECT_EQ(saved.right, 2000);
     EXPECT_EQ(saved.bottom, 1500);
+}
+
+TEST(StartUp, AnUnreadableRegistryIsReportedOnceWithItsFileName)
+{
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const ProgramDir&)> spoil;
+    } cases[] = {
+        {"garbage", [&](const ProgramDir& d) { writeFile(d.Path("data/module.dat"), QByteArray(5000, 'x')); }},
+        {"truncated",
+         [&](const ProgramDir& d) {
+             ASSERT_TRUE(EnsureModuleRegistry());
+             QFile file(d.Path("data/module.dat"));
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             const QByteArray whole = file.readAll();
+             file.close();
+             ASSERT_GT(whole.size(), 4096);
+             writeFile(d.Path("data/module.dat"), whole.left(whole.size() / 2));
+         }},
+        {"wrong schema",
+         [](const ProgramDir& d) {
+             CDatabase db;
+             ASSERT_TRUE(db.Open(CString(d.Path("data/module.dat").toStdString()),
+                                 {"CREATE TABLE detector (name TEXT)", "CREATE TABLE recognizer (name TEXT)"}));
+         }},
+        {"a directory", [](const ProgramDir& d) { ASSERT_TRUE(QDir().mkpath(d.Path("data/module.dat"))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.Path("data")));
+        c.spoil(dir);
+        std::vector<std::string> messages;
+        MessageBoxHook old = SetMessageBoxHook([&](const CString& text, unsigned) {
+            messages.push_back(text.str());
+            return IDOK;
+        });
+        {
+            ProgramRun run;
+            EXPECT_TRUE(run.started);
+            EXPECT_TRUE(run.Frame()->m_detectorModules.empty());
+        }
+        SetMessageBoxHook(old);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(dir.Path("data/module.dat").toStdString()), std::string::npos) << messages[0];
+    }
+
+    // A readable registry, even an empty one, says nothing.
+    ProgramDir dir;
+    int shown = 0;
+    MessageBoxHook old = SetMessageBoxHook([&](const CString&, unsigned) { return ++shown, IDOK; });
+    { ProgramRun run; }
+    SetMessageBoxHook(old);
+    EXPECT_EQ(shown, 0);
 }
