@@ -12,6 +12,7 @@
 #include "app/registry/moduleregistry.h"
 #include "app/windowplacement.h"
 #include "platform/ui/msgbox.h"
+#include "app/facedb/facestore.h"
 
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -72,6 +73,10 @@ bool CDemoApp::InitInstance()
     frame->m_detectorModules = ReadModuleMenu(ModuleKind::Detector, firstError());
     m_pImageTemplate->m_hMenuShared = frame->BuildImageDocMenu();
     frame->SetDefaultMenu(frame->BuildMainMenu());
+
+    // A face database change that a kill or power loss interrupted is settled
+    // before any window reads the pictures.
+    CFaceStore().Recover();
 
     ReadTextToolSettings(*this, m_textInfo);
     m_nJpegQuality = ReadJpegQuality(*this);

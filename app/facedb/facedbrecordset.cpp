@@ -11,6 +11,8 @@ std::vector<CString> GetFaceDBSchema()
     return {
         "CREATE TABLE IF NOT EXISTS FaceID (name TEXT, num INTEGER, detail TEXT)",
         "CREATE TABLE IF NOT EXISTS FacePic (name TEXT, picPath TEXT, picture BLOB)",
+        // Picture files of changes not yet settled (picturefiles.h).
+        "CREATE TABLE IF NOT EXISTS FacePending (picPath TEXT)",
     };
 }
 

@@ -7,8 +7,8 @@
 #include "app/facedb/facesample.h"
 #include "app/facedb/picturefiles.h"
 #include "app/facedb/picturename.h"
+#include "platform/db/database.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -16,19 +16,71 @@ namespace {
 
 constexpr int kMaxText = 255;
 
-bool Contains(const std::vector<CString>& list, const CString& value)
+// The picture files the rows name: of every person, or of one.
+bool ReadPicPaths(CDatabase& db, const CString& name, std::vector<CString>& picPaths, CString& error)
 {
-    return std::find(list.begin(), list.end(), value) != list.end();
+    CFacePicPathSet rows(&db);
+    if (!name.IsEmpty()) rows.SetPersonFilter(name);
+    if (!rows.Open()) return (error = rows.GetLastError(), false);
+    for (; !rows.IsEOF(); rows.MoveNext()) picPaths.push_back(rows.m_picPath);
+    return true;
 }
 
-// The picture files of every person but `name`.
-bool ReadOtherPicPaths(CDatabase& db, const CString& name, std::vector<CString>& picPaths)
+// Names for count new pictures of the person, on a stem that no row uses and
+// that names no file of the folder, so that nothing committed is overwritten.
+std::vector<CString> FreshPicPaths(const CString& name, size_t count, std::vector<CString> used)
 {
-    CFacePicPathSet others(&db);
-    others.m_strFilter = "NOT (name = ? COLLATE UNICODE_NOCASE)";
-    others.m_filterParams = {name};
-    if (!others.Open()) return false;
-    for (; !others.IsEOF(); others.MoveNext()) picPaths.push_back(others.m_picPath);
+    for (;;) {
+        const CString stem = ChoosePicPathStem(name, used);
+        std::vector<CString> paths;
+        bool clash = false;
+        for (size_t i = 0; i < count; ++i) {
+            paths.push_back(MakePicPath(stem, static_cast<int>(i)));
+            if (access(GetFacePicDir() + paths.back(), F_OK) == 0) {
+                used.push_back(paths.back());
+                clash = true;
+            }
+        }
+        if (!clash) return paths;
+    }
+}
+
+// The person's rows: deletes them and tells their picture files.
+bool DeletePicRows(CDatabase& db, const CString& name, std::vector<CString>& picPaths, CString& error)
+{
+    CFacePicPathSet rows(&db);
+    rows.SetPersonFilter(name);
+    if (!rows.Open()) return (error = rows.GetLastError(), false);
+    for (; !rows.IsEOF(); rows.MoveNext()) {
+        picPaths.push_back(rows.m_picPath);
+        if (!rows.Delete()) return (error = rows.GetLastError(), false);
+    }
+    return true;
+}
+
+// New rows at the end of the table, one per sample.
+bool AddPicRows(CDatabase& db, const CString& name, const std::vector<CString>& picPaths,
+                const std::vector<CByteArray>& samples, CString& error)
+{
+    CFacePicSet pics(&db);
+    pics.SetPersonFilter(name);
+    if (!pics.Open()) return (error = pics.GetLastError(), false);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        pics.AddNew();
+        pics.m_name = name;
+        pics.m_picPath = picPaths[i];
+        pics.m_picture = samples[i];
+        if (!pics.Update()) return (error = pics.GetLastError(), false);
+    }
+    return true;
+}
+
+bool MakeSamples(const std::vector<const CFaceImage*>& pictures, std::vector<CByteArray>& samples, CString& error)
+{
+    if (pictures.empty()) return (error = "a person needs at least one picture", false);
+    samples.resize(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i)
+        if (!pictures[i] || !MakeFaceSample(*pictures[i], samples[i], error)) return false;
     return true;
 }
 
@@ -81,85 +133,40 @@ bool CFaceStore::ValidateText(const CString& name, const CString& note)
     return true;
 }
 
-namespace {
-
-// One change in progress: the transaction and the picture files that go with it.
-class CChange {
-public:
-    explicit CChange(CDatabase& db) : m_db(db), m_trans(db), m_files(GetFacePicDir()) {}
-
-    CDatabase& m_db;
-    CDbTransaction m_trans;
-    CPictureFiles m_files;
-
-    // Writes the person's samples as new rows at the end, pictures under `stem`.
-    bool AddSamples(const CString& name, const CString& stem, const std::vector<CByteArray>& samples,
-                    const std::vector<const CFaceImage*>& pictures, CString& error)
-    {
-        CFacePicSet pics(&m_db);
-        pics.SetPersonFilter(name);
-        if (!pics.Open()) return (error = pics.GetLastError(), false);
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const CString picPath = MakePicPath(stem, static_cast<int>(i));
-            if (!m_files.StagePicture(*pictures[i], picPath)) return (error = m_files.GetLastError(), false);
-            pics.AddNew();
-            pics.m_name = name;
-            pics.m_picPath = picPath;
-            pics.m_picture = samples[i];
-            if (!pics.Update()) return (error = pics.GetLastError(), false);
-        }
-        return true;
-    }
-
-    // Files of the person's old rows that no other person uses go away.
-    void RemoveOldFiles(const std::vector<CString>& oldPicPaths, const std::vector<CString>& others)
-    {
-        for (const CString& picPath : oldPicPaths)
-            if (IsSafePicPath(picPath) && !Contains(others, picPath)) m_files.Remove(picPath);
-    }
-
-    bool Commit(const std::function<bool(const char*)>& fault, CString& error)
-    {
-        if (fault && !fault("database")) return (error = "stopped before the picture files", false);
-        if (fault) m_files.m_afterFirstMove = [&fault] { return fault("files"); };
-        if (!m_files.Apply()) {
-            error = m_files.GetLastError();
-            m_files.Restore();
-            return false;
-        }
-        if (!m_trans.Commit()) {
-            error = m_db.GetLastError();
-            m_files.Restore();
-            return false;
-        }
-        m_files.Finish();
-        return true;
-    }
-};
-
-// The person's rows: deletes them and tells their picture files.
-bool DeletePicRows(CDatabase& db, const CString& name, std::vector<CString>& picPaths, CString& error)
+bool CFaceStore::Ask(const char* stage)
 {
-    CFacePicPathSet rows(&db);
-    rows.SetPersonFilter(name);
-    if (!rows.Open()) return (error = rows.GetLastError(), false);
-    for (; !rows.IsEOF(); rows.MoveNext()) {
-        picPaths.push_back(rows.m_picPath);
-        if (!rows.Delete()) return (error = rows.GetLastError(), false);
-    }
-    return true;
+    if (!m_faultHook || m_faultHook(stage)) return true;
+    return SetError(CString("stopped by the test hook at ") + stage);
 }
 
-bool MakeSamples(const std::vector<const CFaceImage*>& pictures, std::vector<CByteArray>& samples, CString& error)
+FaceDBStatus CFaceStore::RunChange(CDatabase& db, const std::function<FaceDBStatus(CPictureFiles& files)>& change)
 {
-    if (pictures.empty()) return (error = "a person needs at least one picture", false);
-    samples.resize(pictures.size());
-    for (size_t i = 0; i < pictures.size(); ++i)
-        if (!pictures[i] || !MakeFaceSample(*pictures[i], samples[i], error)) return false;
-    return true;
+    CPictureFolderLock lock(GetFacePicDir());
+    if (!lock.IsLocked()) return Fail(lock.GetLastError());
+    CPictureFiles files(db, GetFacePicDir());
+    files.Sweep();  // what an interrupted change left goes first
+    const FaceDBStatus status = change(files);
+    // After the commit this removes the replaced files, after a failure the new ones.
+    files.Sweep();
+    return status;
 }
 
-}  // namespace
+bool CFaceStore::WriteNewFiles(CPictureFiles& files, const std::vector<CString>& names,
+                               const std::function<bool(size_t i)>& write)
+{
+    if (!files.Announce(names)) return SetError(files.GetLastError());
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!write(i)) return SetError(files.GetLastError());
+        if (i == 0 && !Ask("files")) return false;
+    }
+    return files.Sync() || SetError(files.GetLastError());
+}
+
+bool CFaceStore::CommitChange(CDbTransaction& trans, CDatabase& db)
+{
+    if (!Ask("database")) return false;
+    return trans.Commit() || SetError(db.GetLastError());
+}
 
 FaceDBStatus CFaceStore::AddPerson(const CString& name, const CString& note,
                                    const std::vector<const CFaceImage*>& pictures)
@@ -180,55 +187,60 @@ FaceDBStatus CFaceStore::StorePerson(const CString& name, const CString& note,
     CDatabase db;
     if (!ValidateText(name, note) || !MakeSamples(pictures, samples, m_strError) || !OpenDatabase(db))
         return FaceDBStatus::Failed;
-    CChange change(db);
-    if (!change.m_trans.IsActive()) return FailFrom(db);
+    return RunChange(db, [&](CPictureFiles& files) {
+        std::vector<CString> used;
+        if (!ReadPicPaths(db, CString(), used, m_strError)) return FaceDBStatus::Failed;
+        const std::vector<CString> picPaths = FreshPicPaths(name, samples.size(), used);
+        if (!WriteNewFiles(files, picPaths, [&](size_t i) { return files.WritePicture(*pictures[i], picPaths[i]); }))
+            return FaceDBStatus::Failed;
 
-    CFaceIDSet ids(&db);
-    ids.SetPersonFilter(name);
-    if (!ids.Open()) return Fail(ids.GetLastError());
-    if (adding && !ids.IsEOF()) {
-        m_strError = "a person named " + name + " is already stored";
-        return FaceDBStatus::NameTaken;
-    }
-    if (!adding && ids.IsEOF()) return Fail("no person named " + name + " is stored");
-    if (adding) {
-        ids.AddNew();
-        ids.m_name = name;
-    } else {
-        ids.Edit();
-    }
-    ids.m_num = static_cast<std::int32_t>(pictures.size());
-    ids.m_detail = note;
-    if (!ids.Update()) return Fail(ids.GetLastError());
+        CDbTransaction trans(db);
+        if (!trans.IsActive()) return FailFrom(db);
+        CFaceIDSet ids(&db);
+        ids.SetPersonFilter(name);
+        if (!ids.Open()) return Fail(ids.GetLastError());
+        if (adding && !ids.IsEOF()) {
+            m_strError = "a person named " + name + " is already stored";
+            return FaceDBStatus::NameTaken;
+        }
+        if (!adding && ids.IsEOF()) return Fail("no person named " + name + " is stored");
+        if (adding) {
+            ids.AddNew();
+            ids.m_name = name;
+        } else {
+            ids.Edit();
+        }
+        ids.m_num = static_cast<std::int32_t>(pictures.size());
+        ids.m_detail = note;
+        if (!ids.Update()) return Fail(ids.GetLastError());
 
-    // A modify replaces the samples: the new rows come after all others.
-    std::vector<CString> oldPicPaths, others;
-    if (!adding && !DeletePicRows(db, name, oldPicPaths, m_strError)) return FaceDBStatus::Failed;
-    if (!ReadOtherPicPaths(db, name, others)) return FailFrom(db);
-    const CString stem = ChoosePicPathStem(name, others);
-    if (!change.AddSamples(name, stem, samples, pictures, m_strError)) return FaceDBStatus::Failed;
-    change.RemoveOldFiles(oldPicPaths, others);
-    return change.Commit(m_faultHook, m_strError) ? FaceDBStatus::Ok : FaceDBStatus::Failed;
+        // A modify replaces the samples: the new rows come after all others.
+        std::vector<CString> oldPicPaths;
+        if (!adding && !DeletePicRows(db, name, oldPicPaths, m_strError)) return FaceDBStatus::Failed;
+        if (!AddPicRows(db, name, picPaths, samples, m_strError)) return FaceDBStatus::Failed;
+        if (!files.Settle(picPaths) || !files.Retire(oldPicPaths)) return Fail(files.GetLastError());
+        return CommitChange(trans, db) ? FaceDBStatus::Ok : FaceDBStatus::Failed;
+    });
 }
 
 FaceDBStatus CFaceStore::DeletePerson(const CString& name)
 {
     CDatabase db;
     if (!OpenDatabase(db)) return FaceDBStatus::Failed;
-    CChange change(db);
-    if (!change.m_trans.IsActive()) return FailFrom(db);
+    return RunChange(db, [&](CPictureFiles& files) {
+        CDbTransaction trans(db);
+        if (!trans.IsActive()) return FailFrom(db);
+        CFaceIDSet ids(&db);
+        ids.SetPersonFilter(name);
+        if (!ids.Open()) return Fail(ids.GetLastError());
+        for (; !ids.IsEOF(); ids.MoveNext())
+            if (!ids.Delete()) return Fail(ids.GetLastError());
 
-    CFaceIDSet ids(&db);
-    ids.SetPersonFilter(name);
-    if (!ids.Open()) return Fail(ids.GetLastError());
-    for (; !ids.IsEOF(); ids.MoveNext())
-        if (!ids.Delete()) return Fail(ids.GetLastError());
-
-    std::vector<CString> oldPicPaths, others;
-    if (!DeletePicRows(db, name, oldPicPaths, m_strError)) return FaceDBStatus::Failed;
-    if (!ReadOtherPicPaths(db, name, others)) return FailFrom(db);
-    change.RemoveOldFiles(oldPicPaths, others);
-    return change.Commit(m_faultHook, m_strError) ? FaceDBStatus::Ok : FaceDBStatus::Failed;
+        std::vector<CString> oldPicPaths;
+        if (!DeletePicRows(db, name, oldPicPaths, m_strError)) return FaceDBStatus::Failed;
+        if (!files.Retire(oldPicPaths)) return Fail(files.GetLastError());
+        return CommitChange(trans, db) ? FaceDBStatus::Ok : FaceDBStatus::Failed;
+    });
 }
 
 FaceDBStatus CFaceStore::RenamePerson(const CString& oldName, const CString& newName)
@@ -236,48 +248,62 @@ FaceDBStatus CFaceStore::RenamePerson(const CString& oldName, const CString& new
     CDatabase db;
     if (!ValidateText(newName, CString()) || !OpenDatabase(db)) return FaceDBStatus::Failed;
     if (newName == oldName) return FaceDBStatus::Ok;
-    CChange change(db);
-    if (!change.m_trans.IsActive()) return FailFrom(db);
+    return RunChange(db, [&](CPictureFiles& files) {
+        std::vector<CString> used, oldPicPaths;
+        if (!ReadPicPaths(db, CString(), used, m_strError) || !ReadPicPaths(db, oldName, oldPicPaths, m_strError))
+            return FaceDBStatus::Failed;
+        const std::vector<CString> picPaths = FreshPicPaths(newName, oldPicPaths.size(), used);
+        // A lost picture stays lost; its row still names a file of the new name.
+        if (!WriteNewFiles(files, picPaths, [&](size_t i) {
+                const CString oldPath = PicturePath(oldPicPaths[i]);
+                return oldPath.IsEmpty() || access(oldPath, F_OK) != 0 ||
+                       files.CopyPicture(oldPicPaths[i], picPaths[i]);
+            }))
+            return FaceDBStatus::Failed;
 
-    // The new name may differ from the old one in letter case only.
-    CFaceIDSet taken(&db);
-    taken.m_strFilter = "name = ? COLLATE UNICODE_NOCASE AND NOT (name = ? COLLATE UNICODE_NOCASE)";
-    taken.m_filterParams = {newName, oldName};
-    if (!taken.Open()) return Fail(taken.GetLastError());
-    if (!taken.IsEOF()) {
-        m_strError = "a person named " + newName + " is already stored";
-        return FaceDBStatus::NameTaken;
-    }
-    CFaceIDSet ids(&db);
-    ids.SetPersonFilter(oldName);
-    if (!ids.Open()) return Fail(ids.GetLastError());
-    if (ids.IsEOF()) return Fail("no person named " + oldName + " is stored");
-    for (; !ids.IsEOF(); ids.MoveNext()) {
-        ids.Edit();
-        ids.m_name = newName;
-        if (!ids.Update()) return Fail(ids.GetLastError());
-    }
+        CDbTransaction trans(db);
+        if (!trans.IsActive()) return FailFrom(db);
+        // The new name may differ from the old one in letter case only.
+        CFaceIDSet taken(&db);
+        taken.m_strFilter = "name = ? COLLATE UNICODE_NOCASE AND NOT (name = ? COLLATE UNICODE_NOCASE)";
+        taken.m_filterParams = {newName, oldName};
+        if (!taken.Open()) return Fail(taken.GetLastError());
+        if (!taken.IsEOF()) {
+            m_strError = "a person named " + newName + " is already stored";
+            return FaceDBStatus::NameTaken;
+        }
+        CFaceIDSet ids(&db);
+        ids.SetPersonFilter(oldName);
+        if (!ids.Open()) return Fail(ids.GetLastError());
+        if (ids.IsEOF()) return Fail("no person named " + oldName + " is stored");
+        for (; !ids.IsEOF(); ids.MoveNext()) {
+            ids.Edit();
+            ids.m_name = newName;
+            if (!ids.Update()) return Fail(ids.GetLastError());
+        }
 
-    std::vector<CString> others, oldPicPaths;
-    if (!ReadOtherPicPaths(db, oldName, others)) return FailFrom(db);
-    const CString stem = ChoosePicPathStem(newName, others);
-    CFacePicPathSet pics(&db);
-    pics.SetPersonFilter(oldName);
-    if (!pics.Open()) return Fail(pics.GetLastError());
-    for (int i = 0; !pics.IsEOF(); pics.MoveNext(), ++i) {
-        const CString picPath = MakePicPath(stem, i);
-        const CString oldPath = PicturePath(pics.m_picPath);
-        // A lost picture stays lost; the row still names a file of the new name.
-        if (!oldPath.IsEmpty() && access(oldPath, F_OK) == 0 && !change.m_files.StageCopy(pics.m_picPath, picPath))
-            return Fail(change.m_files.GetLastError());
-        oldPicPaths.push_back(pics.m_picPath);
-        pics.Edit();
-        pics.m_name = newName;
-        pics.m_picPath = picPath;
-        if (!pics.Update()) return Fail(pics.GetLastError());
-    }
-    change.RemoveOldFiles(oldPicPaths, others);
-    return change.Commit(m_faultHook, m_strError) ? FaceDBStatus::Ok : FaceDBStatus::Failed;
+        CFacePicPathSet pics(&db);
+        pics.SetPersonFilter(oldName);
+        if (!pics.Open()) return Fail(pics.GetLastError());
+        for (size_t i = 0; !pics.IsEOF() && i < picPaths.size(); pics.MoveNext(), ++i) {
+            pics.Edit();
+            pics.m_name = newName;
+            pics.m_picPath = picPaths[i];
+            if (!pics.Update()) return Fail(pics.GetLastError());
+        }
+        if (!files.Settle(picPaths) || !files.Retire(oldPicPaths)) return Fail(files.GetLastError());
+        return CommitChange(trans, db) ? FaceDBStatus::Ok : FaceDBStatus::Failed;
+    });
+}
+
+bool CFaceStore::Recover()
+{
+    CDatabase db;
+    if (!OpenDatabase(db)) return false;
+    CPictureFolderLock lock(GetFacePicDir());
+    if (!lock.IsLocked()) return SetError(lock.GetLastError());
+    CPictureFiles files(db, GetFacePicDir());
+    return files.Sweep() || SetError(files.GetLastError());
 }
 
 bool CFaceStore::ListPersons(std::vector<CString>& names)

@@ -1,19 +1,32 @@
 #include "app/facedb/picturefiles.h"
 
 #include "platform/image/faceimage.h"
+#include "platform/db/database.h"
+#include "app/facedb/facependingset.h"
+#include "app/facedb/picturename.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <unistd.h>
 
-CPictureFiles::CPictureFiles(CString folder) : m_folder(std::move(folder)) {}
-
-CPictureFiles::~CPictureFiles()
+CPictureFolderLock::CPictureFolderLock(const CString& folder)
 {
-    if (!m_bDone) Restore();
+    m_fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0 && flock(m_fd, LOCK_EX) == 0) return;
+    m_strError = "cannot lock the picture folder " + folder + ": " + strerror(errno);
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
 }
+
+CPictureFolderLock::~CPictureFolderLock()
+{
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+}
+
+CPictureFiles::CPictureFiles(CDatabase& db, CString folder) : m_db(db), m_folder(std::move(folder)) {}
 
 bool CPictureFiles::Fail(const CString& what)
 {
@@ -21,95 +34,83 @@ bool CPictureFiles::Fail(const CString& what)
     return false;
 }
 
-bool CPictureFiles::MakeTemp(CString& path)
+bool CPictureFiles::Record(const std::vector<CString>& names)
 {
-    std::string pattern = (m_folder + ".facedb-XXXXXX").str();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return Fail("cannot create a file in " + m_folder + ": " + strerror(errno));
-    ::close(fd);
-    path = CString(pattern);
+    for (const CString& name : names)
+        if (!m_db.Execute("INSERT INTO FacePending (picPath) VALUES (?)", {name})) return Fail(m_db.GetLastError());
     return true;
 }
 
-bool CPictureFiles::StagePicture(const CFaceImage& picture, const CString& name)
+bool CPictureFiles::Announce(const std::vector<CString>& names)
 {
-    CString temp;
-    if (!MakeTemp(temp)) return false;
-    m_staged.push_back({temp, name});
+    CDbTransaction trans(m_db);
+    if (!trans.IsActive() || !Record(names)) return Fail(m_db.GetLastError());
+    return trans.Commit() || Fail(m_db.GetLastError());
+}
+
+bool CPictureFiles::Retire(const std::vector<CString>& names) { return Record(names); }
+
+bool CPictureFiles::Durable(const CString& path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    return ok || Fail("cannot write " + path + ": " + strerror(error));
+}
+
+bool CPictureFiles::WritePicture(const CFaceImage& picture, const CString& name)
+{
+    const CString path = m_folder + name;
     // Save is not const: it records its error on the picture.
     CFaceImage copy(picture);
-    if (!copy.Save(temp, FORMAT_JPG)) return Fail("cannot write the picture " + name + ": " + copy.GetLastError());
-    return true;
+    if (!copy.Save(path, FORMAT_JPG)) return Fail("cannot write the picture " + name + ": " + copy.GetLastError());
+    return Durable(path);
 }
 
-bool CPictureFiles::StageCopy(const CString& source, const CString& name)
+bool CPictureFiles::CopyPicture(const CString& source, const CString& name)
 {
-    CString temp;
-    if (!MakeTemp(temp)) return false;
-    m_staged.push_back({temp, name});
+    const CString path = m_folder + name;
     std::ifstream in((m_folder + source).str(), std::ios::binary);
-    std::ofstream out(temp.str(), std::ios::binary | std::ios::trunc);
+    std::ofstream out(path.str(), std::ios::binary | std::ios::trunc);
     out << in.rdbuf();
     out.close();
     if (!in || !out) return Fail("cannot copy the picture " + source + " to " + name);
+    return Durable(path);
+}
+
+bool CPictureFiles::Sync() { return Durable(m_folder); }
+
+bool CPictureFiles::Settle(const std::vector<CString>& names)
+{
+    for (const CString& name : names)
+        if (!m_db.Execute("DELETE FROM FacePending WHERE picPath = ?", {name})) return Fail(m_db.GetLastError());
     return true;
 }
 
-void CPictureFiles::Remove(const CString& name) { m_removed.push_back(name); }
-
-bool CPictureFiles::MoveAside(const CString& name)
+bool CPictureFiles::Sweep()
 {
-    const CString path = m_folder + name;
-    if (access(path, F_OK) != 0) return true;
-    CString aside;
-    if (!MakeTemp(aside)) return false;
-    if (std::rename(path, aside) != 0) {
-        unlink(aside);
-        return Fail("cannot move " + path + ": " + strerror(errno));
+    // Mostly nothing is pending: then no write transaction is needed.
+    CFacePendingSet any(&m_db);
+    if (!any.Open()) return Fail(any.GetLastError());
+    if (any.IsEOF()) return true;
+    any.Close();
+
+    CDbTransaction trans(m_db);
+    if (!trans.IsActive()) return Fail(m_db.GetLastError());
+    CFacePendingSet unused(&m_db);
+    unused.m_strFilter =
+        "NOT EXISTS (SELECT 1 FROM FacePic WHERE FacePic.picPath = FacePending.picPath COLLATE UNICODE_NOCASE)";
+    if (!unused.Open()) return Fail(unused.GetLastError());
+    std::vector<CString> kept;
+    for (; !unused.IsEOF(); unused.MoveNext()) {
+        const CString& name = unused.m_picPath;
+        if (IsSafePicPath(name) && unlink(m_folder + name) != 0 && errno != ENOENT) {
+            m_strError = "cannot delete " + m_folder + name + ": " + strerror(errno);
+            kept.push_back(name);
+        }
     }
-    m_moves.push_back({path, aside});
-    m_aside.push_back(aside);
-    return AfterMove();
-}
-
-bool CPictureFiles::AfterMove()
-{
-    if (m_moves.size() == 1 && m_afterFirstMove && !m_afterFirstMove()) return Fail("stopped by the test hook");
-    return true;
-}
-
-bool CPictureFiles::Apply()
-{
-    for (const Staged& staged : m_staged) {
-        if (!MoveAside(staged.name)) return false;
-        const CString target = m_folder + staged.name;
-        if (std::rename(staged.temp, target) != 0) return Fail("cannot write " + target + ": " + strerror(errno));
-        m_moves.push_back({staged.temp, target});
-        if (!AfterMove()) return false;
-    }
-    for (const CString& name : m_removed) {
-        bool stillUsed = false;
-        for (const Staged& staged : m_staged) stillUsed = stillUsed || staged.name == name;
-        if (!stillUsed && !MoveAside(name)) return false;
-    }
-    return true;
-}
-
-void CPictureFiles::Restore()
-{
-    for (auto move = m_moves.rbegin(); move != m_moves.rend(); ++move) std::rename(move->to, move->from);
-    m_moves.clear();
-    m_aside.clear();
-    for (const Staged& staged : m_staged) unlink(staged.temp);
-    m_staged.clear();
-    m_bDone = true;
-}
-
-void CPictureFiles::Finish()
-{
-    for (const CString& aside : m_aside) unlink(aside);
-    m_moves.clear();
-    m_aside.clear();
-    m_staged.clear();
-    m_bDone = true;
+    unused.Close();
+    if (!m_db.Execute("DELETE FROM FacePending") || !Record(kept)) return Fail(m_db.GetLastError());
+    return trans.Commit() ? kept.empty() : Fail(m_db.GetLastError());
 }

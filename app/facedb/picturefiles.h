@@ -1,60 +1,67 @@
-// The picture-folder side of one database change. New pictures are written to
-// hidden temporary files first; Apply moves the files being replaced or removed
-// aside and puts the new ones in place; Restore undoes all of that, Finish
-// drops what was moved aside. The caller commits its transaction between
-// Apply and Finish, and calls Restore when anything fails before the commit.
+// The picture-folder side of the face database's changes, made so that a kill
+// or a power loss at any moment loses no picture and leaves no stray file:
+// - new pictures go under names that no row uses, and those names are
+//   recorded as pending (committed) before any of the files is written;
+// - the change's own transaction points its rows at the new files and records
+//   the files it stops using as pending too;
+// - Sweep deletes every pending file that no row references and forgets the
+//   names: after the commit that removes the old files, after a failure (or,
+//   at the next start, after a kill) the new ones.
+// Each change thus writes no file that a committed row names, and removes
+// none before the commit that stops naming it.
 #pragma once
 
 #include "platform/base/cstring.h"
 
-#include <functional>
 #include <vector>
 
+class CDatabase;
 class CFaceImage;
+
+// Changes and sweeps of every process take turns on the picture folder.
+class CPictureFolderLock {
+public:
+    explicit CPictureFolderLock(const CString& folder);
+    ~CPictureFolderLock();
+    CPictureFolderLock(const CPictureFolderLock&) = delete;
+    CPictureFolderLock& operator=(const CPictureFolderLock&) = delete;
+
+    bool IsLocked() const { return m_fd >= 0; }
+    const CString& GetLastError() const { return m_strError; }
+
+private:
+    int m_fd = -1;
+    CString m_strError;
+};
 
 class CPictureFiles {
 public:
-    explicit CPictureFiles(CString folder);
-    ~CPictureFiles();  // restores unless finished
-    CPictureFiles(const CPictureFiles&) = delete;
-    CPictureFiles& operator=(const CPictureFiles&) = delete;
+    // folder ends with a slash; db is open on the face database.
+    CPictureFiles(CDatabase& db, CString folder);
 
-    // Writes the picture as JPEG, to become the file `name` on Apply.
-    bool StagePicture(const CFaceImage& picture, const CString& name);
-    // Copies the file `source` of the folder, to become `name` on Apply.
-    bool StageCopy(const CString& source, const CString& name);
-    // The file `name` goes away on Apply (a missing file is no error).
-    void Remove(const CString& name);
-
-    // Test hook, asked after the first file was moved; false fails Apply.
-    std::function<bool()> m_afterFirstMove;
-
-    bool Apply();
-    void Restore();
-    void Finish();
+    // Records the names as pending in a transaction of their own.
+    bool Announce(const std::vector<CString>& names);
+    // Writes an announced file: the picture as JPEG, or a copy of a file of the folder.
+    bool WritePicture(const CFaceImage& picture, const CString& name);
+    bool CopyPicture(const CString& source, const CString& name);
+    // Makes the written files durable; before the commit that refers to them.
+    bool Sync();
+    // Within the caller's transaction: the files its rows stop using, and the
+    // announced files it now refers to (they need no sweep).
+    bool Retire(const std::vector<CString>& names);
+    bool Settle(const std::vector<CString>& names);
+    // Deletes the pending files that no row references and forgets them all;
+    // a file that cannot be deleted stays pending for the next sweep.
+    bool Sweep();
 
     const CString& GetLastError() const { return m_strError; }
 
 private:
-    struct Staged {
-        CString temp;
-        CString name;
-    };
-    struct Moved {
-        CString from;
-        CString to;
-    };
-
-    bool MakeTemp(CString& path);
-    bool MoveAside(const CString& name);
-    bool AfterMove();
+    bool Record(const std::vector<CString>& names);
+    bool Durable(const CString& path);
     bool Fail(const CString& what);
 
+    CDatabase& m_db;
     CString m_folder;
-    std::vector<Staged> m_staged;
-    std::vector<CString> m_removed;
-    std::vector<Moved> m_moves;     // done by Apply, in order
-    std::vector<CString> m_aside;   // files moved aside, deleted by Finish
     CString m_strError;
-    bool m_bDone = false;
 };

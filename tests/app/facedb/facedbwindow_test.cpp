@@ -245,7 +245,8 @@ TEST_F(FaceDBWindowTest, ModifyFromTheTreeActsOnTheRightClickedPersonAndUndoRelo
     std::vector<FacePicRow> rows;
     ASSERT_TRUE(CFaceStore().ReadPicRows("Bob", rows));
     EXPECT_EQ(rows.size(), 2u);
-    EXPECT_EQ(Files(), (Strings{"Ann_0.jpg", "Ann_1.jpg", "Bob_0.jpg", "Bob_1.jpg"}));
+    // The new samples are written beside the old ones before these go.
+    EXPECT_EQ(Files(), (Strings{"Ann_0.jpg", "Ann_1.jpg", "Bob-2_0.jpg", "Bob-2_1.jpg"}));
 }
 
 TEST_F(FaceDBWindowTest, DeleteAsksAndEndsOnTheFirstPerson)

@@ -2,6 +2,7 @@
 #include "app/facedb/facepicset.h"
 #include "app/facedb/facesample.h"
 #include "app/facedb/facestore.h"
+#include "app/facedb/facependingset.h"
 
 #include <fstream>
 
@@ -65,7 +66,8 @@ TEST_F(FaceStoreTest, AddModifyDeleteKeepRowsAndFilesInStep)
     EXPECT_EQ(stored.GetWidth(), 92);
     EXPECT_EQ(stored.GetHeight(), 112);
 
-    // 5 -> 3: three rows numbered 0..2, now after Tom's; the two unused files are gone.
+    // 5 -> 3: three rows numbered 0..2, now after Tom's, in files no row used
+    // before (a kill half-way must leave the old ones whole); the old files are gone.
     const auto three = Faces(3, 20);
     ASSERT_EQ(m_store.ModifyPerson("O'Neil", "new note", Pointers(three)), FaceDBStatus::Ok);
     snap = Take();
@@ -74,7 +76,10 @@ TEST_F(FaceStoreTest, AddModifyDeleteKeepRowsAndFilesInStep)
     ASSERT_TRUE(m_store.ReadPicRows("", rows));
     Strings order;
     for (const auto& row : rows) order.push_back(row.picPath.str());
-    EXPECT_EQ(order, (Strings{"Tom_0.jpg", "Tom_1.jpg", "O'Neil_0.jpg", "O'Neil_1.jpg", "O'Neil_2.jpg"}));
+    EXPECT_EQ(order, (Strings{"Tom_0.jpg", "Tom_1.jpg", "O'Neil-2_0.jpg", "O'Neil-2_1.jpg", "O'Neil-2_2.jpg"}));
+    EXPECT_EQ(Files(), (Strings{"O'Neil-2_0.jpg", "O'Neil-2_1.jpg", "O'Neil-2_2.jpg", "Tom_0.jpg", "Tom_1.jpg"}));
+    // The next modify takes the first stem again.
+    ASSERT_EQ(m_store.ModifyPerson("O'Neil", "new note", Pointers(three)), FaceDBStatus::Ok);
     EXPECT_EQ(Files(), (Strings{"O'Neil_0.jpg", "O'Neil_1.jpg", "O'Neil_2.jpg", "Tom_0.jpg", "Tom_1.jpg"}));
     std::vector<CByteArray> samples;
     ASSERT_TRUE(m_store.ReadAllSamples(samples));
@@ -124,29 +129,32 @@ TEST_F(FaceStoreTest, RenameMovesRowsAndFilesAndKeepsTheSampleOrder)
         EXPECT_EQ(Take(), after) << r.to;
     }
 
-    // A change of letter case only is a rename of the same person.
+    // A change of letter case only is a rename of the same person; its files
+    // get a stem that differs from the old one in more than letter case.
     ASSERT_EQ(m_store.RenamePerson("Bob", "BOB"), FaceDBStatus::Ok);
     EXPECT_EQ(Names(m_store), (Strings{"张三", "BOB"}));
-    EXPECT_EQ(Take().files.count("BOB_0.jpg"), 1u);
+    EXPECT_EQ(Files(), (Strings{"BOB-2_0.jpg", "张三_0.jpg", "张三_1.jpg"}));
 }
 
 TEST_F(FaceStoreTest, AFailureBetweenDatabaseAndFilesLeavesBothAsTheyWere)
 {
     const auto two = Faces(2, 30);
+    // A delete writes no file, so it has no stop after the first one.
     const struct {
         const char* what;
         std::function<FaceDBStatus(CFaceStore&)> change;
+        std::vector<const char*> stages;
     } changes[] = {
-        {"add", [&](CFaceStore& s) { return s.AddPerson("Carl", "", Pointers(two)); }},
-        {"modify", [&](CFaceStore& s) { return s.ModifyPerson("Ann", "x", Pointers(two)); }},
-        {"delete", [](CFaceStore& s) { return s.DeletePerson("Ann"); }},
-        {"rename", [](CFaceStore& s) { return s.RenamePerson("Bob", "Robert"); }},
+        {"add", [&](CFaceStore& s) { return s.AddPerson("Carl", "", Pointers(two)); }, {"files", "database"}},
+        {"modify", [&](CFaceStore& s) { return s.ModifyPerson("Ann", "x", Pointers(two)); }, {"files", "database"}},
+        {"delete", [](CFaceStore& s) { return s.DeletePerson("Ann"); }, {"database"}},
+        {"rename", [](CFaceStore& s) { return s.RenamePerson("Bob", "Robert"); }, {"files", "database"}},
     };
     ASSERT_EQ(Add("Ann", 3), FaceDBStatus::Ok);
     ASSERT_EQ(Add("Bob", 1, 5), FaceDBStatus::Ok);
     const Snapshot before = Take();
     for (const auto& c : changes)
-        for (const char* stage : {"database", "files"}) {
+        for (const char* stage : c.stages) {
             CFaceStore store;
             store.m_faultHook = [stage](const char* at) { return std::string(at) != stage; };
             EXPECT_EQ(c.change(store), FaceDBStatus::Failed) << c.what << " at " << stage;
@@ -267,4 +275,27 @@ TEST_F(FaceStoreTest, RefusesToReadASampleOfTheWrongLength)
     EXPECT_FALSE(m_store.ReadAllSamples(samples));
     EXPECT_NE(m_store.GetLastError().Find("10303"), -1) << m_store.GetLastError().GetString();
     EXPECT_TRUE(samples.empty());
+}
+
+TEST_F(FaceStoreTest, RecoveryRemovesThePendingFilesNoRowNamesAndKeepsTheOthers)
+{
+    // What a change killed half-way leaves: a new file no committed row names
+    // and an old file its committed row still names, both pending.
+    ASSERT_EQ(Add("Ann", 2), FaceDBStatus::Ok);
+    std::ofstream(m_dir / "pic/Ann-2_0.jpg") << "new picture of an uncommitted change";
+    {
+        CFacePendingSet pending;
+        ASSERT_TRUE(pending.Open());
+        for (const char* name : {"Ann-2_0.jpg", "Ann_1.jpg", "../data/face.mdb"}) {
+            pending.AddNew();
+            pending.m_picPath = name;
+            ASSERT_TRUE(pending.Update());
+        }
+    }
+    ASSERT_TRUE(m_store.Recover()) << m_store.GetLastError().GetString();
+    EXPECT_EQ(Files(), (Strings{"Ann_0.jpg", "Ann_1.jpg"}));
+    EXPECT_TRUE(fs::exists(m_dir / "data/face.mdb"));
+    CFacePendingSet pending;
+    ASSERT_TRUE(pending.Open());
+    EXPECT_TRUE(pending.IsEOF());
 }
