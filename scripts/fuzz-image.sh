@@ -20,7 +20,7 @@ mkdir -p "$corpus" build/fuzz/crashers
 # Seeds: each fixture once per format selector byte.
 for f in tests/platform/image/fixtures/*.* tests/platform/image/fixtures/crashers/*; do
   [ -f "$f" ] || continue
-  for sel in 00 01 02 03 04 05 12 22; do
+  for sel in 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 12 22; do
     { printf "\\x$sel"; cat "$f"; } > "$corpus/$(basename "$f").$sel"
   done
 done

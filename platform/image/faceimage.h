@@ -29,6 +29,9 @@
 #include "platform/base/logfont.h"
 #include "platform/image/imagefile.h"
 #include "platform/image/formatids.h"
+#include <QImage>
+#include "app/imagetypes.h"
+#include "platform/image/pixelcap.h"
 
 // Pixel memory from calloc: large blocks come zeroed from the system without
 // being written, so a decoder's first write is the only touch of each page.
@@ -65,12 +68,8 @@ class ChannelSource;
 
 class CFaceImage {
 public:
-    // Largest picture any operation or decoder makes: 2^28 pixels (the fuzz
-    // build lowers it to keep each run short).
-#ifndef ORVANE_IMAGE_MAX_PIXELS_LOG2
-#define ORVANE_IMAGE_MAX_PIXELS_LOG2 28
-#endif
-    static constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << ORVANE_IMAGE_MAX_PIXELS_LOG2;
+    // Largest picture any operation or decoder makes (pixelcap.h).
+    static constexpr std::uint64_t kMaxPixels = kImageMaxPixels;
     static constexpr int kDefaultJpegQuality = 90;
 
     // --- construction -----------------------------------------------------

@@ -1,6 +1,7 @@
 // Reading and writing pictures through the codec table.
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/image/codecs/codectable.h"
@@ -21,6 +22,18 @@ const ImageCodec* SniffStream(CImageFile& file)
     const size_t got = file.Read(head, 1, sizeof head);
     file.Seek(start, SEEK_SET);
     return SniffCodec(head, got);
+}
+
+// A decoder that runs out of memory fails like on any other bad input. The
+// text is short enough to need no memory itself.
+bool RunDecoder(const ImageCodec& codec, CImageFile& file, CFaceImage& image)
+{
+    try {
+        return codec.decode(file, image);
+    } catch (const std::bad_alloc&) {
+        image.SetLastError("out of memory");
+        return false;
+    }
 }
 
 // The encoder for a valid picture, or null with the reason in the picture.
@@ -65,7 +78,7 @@ bool CFaceImage::Decode(CImageFile* file, int imageType)
         return false;
     }
     const int frame = m_frame;
-    if (codec->decode(*file, *this)) {
+    if (RunDecoder(*codec, *file, *this)) {
         m_type = codec->type;
         return true;
     }
@@ -74,7 +87,7 @@ bool CFaceImage::Decode(CImageFile* file, int imageType)
         const std::string firstError = m_lastError;
         Destroy();
         m_frame = frame;
-        if (file->Seek(start, SEEK_SET) && sniffed->decode(*file, *this)) {
+        if (file->Seek(start, SEEK_SET) && RunDecoder(*sniffed, *file, *this)) {
             m_type = sniffed->type;
             m_lastError.clear();
             return true;

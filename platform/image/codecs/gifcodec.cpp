@@ -10,6 +10,7 @@
 
 #include "platform/image/codecs/codectable.h"
 #include "platform/image/faceimagegif.h"
+#include "platform/image/memorycheck.h"
 
 namespace {
 
@@ -267,6 +268,10 @@ bool DecodeGif(CImageFile& file, CFaceImage& image)
             if (std::uint64_t(width) * std::uint64_t(height) > CFaceImage::kMaxPixels)
                 return Fail(image, "picture too large");
         }
+        // The canvas (colour and index per pixel) and the picture made from it.
+        std::string refusal;
+        if (canvas.empty() && !MemoryAvailableFor(std::uint64_t(width) * height * 9, "the picture", refusal))
+            return Fail(image, refusal.c_str());
         if (!ReadRaster(gif, raster, desc.Width, desc.Height))
             return Fail(image, GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "truncated file");
         if (canvas.empty()) canvas.emplace_back(width, height, gif->SBackGroundColor);

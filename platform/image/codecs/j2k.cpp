@@ -1,6 +1,8 @@
 // JPEG 2000 (JP2 files and bare code streams) through OpenJPEG.
 #include "platform/image/codecs/bytes.h"
 #include "platform/image/codecs/rawcodec.h"
+#include "platform/image/codecs/reduceddecode.h"
+#include "platform/image/memorycheck.h"
 
 #include <openjpeg.h>
 
@@ -166,6 +168,14 @@ Buffer CodeStream(Buffer in, bool jp2)
     return Buffer{nullptr, 0};
 }
 
+// Pictures up to this size are decoded whatever their code stream's length;
+// beyond it every byte of the stream may stand for at most kMaxPixelsPerByte
+// pixels. Even a flat picture needs some bytes per code block and tile, and
+// photographs take far more, so a longer picture is a decompression bomb: its
+// decoding would cost seconds to minutes and gigabytes for nothing.
+constexpr std::uint64_t kAlwaysDecodedPixels = std::uint64_t(1) << 25;
+constexpr std::uint64_t kMaxPixelsPerByte = 4096;
+
 // Checks the size (SIZ) marker before the library sees it: the library sets
 // up every tile while reading the header, which takes long for a file that
 // declares a huge number of them. Each tile needs a tile-part header (SOT and
@@ -184,15 +194,40 @@ bool CheckSizeMarker(Buffer in, bool jp2, std::string& error)
         return Fail("bad size marker", error);
     if (!CheckDimensions(std::int64_t(xsiz - xo), std::int64_t(ysiz - yo), error))
         return false;
+    const std::uint64_t pixels = (xsiz - xo) * (ysiz - yo);
+    if (pixels > kAlwaysDecodedPixels && pixels / kMaxPixelsPerByte > cs.size)
+        return Fail("the code stream (" + std::to_string(cs.size) + " bytes) is far too short for a picture of " +
+                        std::to_string(xsiz - xo) + " x " + std::to_string(ysiz - yo) + " pixels",
+                    error);
     const std::uint64_t tiles = ((xsiz - xto + xt - 1) / xt) * ((ysiz - yto + yt - 1) / yt);
     if (tiles > cs.size / 14)
         return Fail("the file is truncated", error);
     return true;
 }
 
+// A coordinate of the picture at resolution factor f (halved f times, rounded up).
+std::int64_t Reduced(OPJ_UINT32 v, int f) { return (std::int64_t(v) + (std::int64_t(1) << f) - 1) >> f; }
+
+// The largest resolution factor whose picture still has side pixels on its
+// longer side, within the levels every component was coded with.
+int ReductionFactor(opj_codec_t* codec, std::int64_t w, std::int64_t h, int side)
+{
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    if (!info)
+        return 0;
+    OPJ_UINT32 levels = 33;
+    for (OPJ_UINT32 c = 0; c < info->nbcomps && info->m_default_tile_info.tccp_info; ++c)
+        levels = std::min(levels, info->m_default_tile_info.tccp_info[c].numresolutions);
+    opj_destroy_cstr_info(&info);
+    int factor = 0;
+    while (std::uint32_t(factor + 1) < levels && (std::max(w, h) >> (factor + 1)) >= side)
+        ++factor;
+    return factor;
+}
+
 } // namespace
 
-bool DecodeJ2K(Buffer in, bool jp2, RawPicture& pic, std::string& error)
+bool DecodeJ2K(Buffer in, bool jp2, RawPicture& pic, std::string& error, J2KReduction* reduction)
 {
     if (!CheckSizeMarker(in, jp2, error))
         return false;
@@ -214,14 +249,29 @@ bool DecodeJ2K(Buffer in, bool jp2, RawPicture& pic, std::string& error)
     opj_image_t* raw = nullptr;
     if (!opj_read_header(stream.get(), codec.get(), &raw)) {
         opj_image_destroy(raw);
-        return Fail(libError.empty() ? "bad header" : libError, error);
+        // The library says nothing when it runs out of memory here.
+        return Fail(libError.empty() ? "cannot read the header (damaged, or not enough memory)" : libError, error);
     }
     ImagePtr image(raw);
-    const std::int64_t w = std::int64_t(image->x1) - image->x0, h = std::int64_t(image->y1) - image->y0;
-    if (!CheckDimensions(w, h, error))
+    const std::int64_t fullW = std::int64_t(image->x1) - image->x0, fullH = std::int64_t(image->y1) - image->y0;
+    if (!CheckDimensions(fullW, fullH, error))
         return false;
     if (image->numcomps > 4)
         return Fail("more than four components", error);
+    const int factor = reduction ? ReductionFactor(codec.get(), fullW, fullH, reduction->side) : 0;
+    if (reduction) {
+        reduction->fullWidth = int(fullW);
+        reduction->fullHeight = int(fullH);
+    }
+    if (factor > 0 && !opj_set_decoded_resolution_factor(codec.get(), OPJ_UINT32(factor)))
+        return Fail(libError.empty() ? "cannot decode at a reduced size" : libError, error);
+    const std::int64_t w = Reduced(image->x1, factor) - Reduced(image->x0, factor);
+    const std::int64_t h = Reduced(image->y1, factor) - Reduced(image->y0, factor);
+    // The library keeps each component as 32-bit samples, in the picture and
+    // once more for the tile being decoded; then come the picture and its copy.
+    const std::uint64_t samples = std::uint64_t(w) * std::uint64_t(h);
+    if (!MemoryAvailableFor(samples * (8 * image->numcomps + (image->numcomps <= 2 ? 2 : 6)), "the picture", error))
+        return false;
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return Fail(libError.empty() ? "the code stream is damaged" : libError, error);
     if (!UsableComponents(*image))
@@ -328,6 +378,26 @@ bool SniffJP2(const std::uint8_t* h, std::size_t n)
     return n >= 12 && std::memcmp(h, box, 12) == 0;
 }
 bool SniffJPC(const std::uint8_t* h, std::size_t n) { return n >= 4 && h[0] == 0xFF && h[1] == 0x4F && h[2] == 0xFF && h[3] == 0x51; }
+
+} // namespace
+
+} // namespace imagecodec
+
+bool DecodeJ2KReduced(CImageFile& file, CFaceImage& image, bool jp2, int side, int& fullWidth, int& fullHeight)
+{
+    using namespace imagecodec;
+    J2KReduction reduction;
+    reduction.side = side;
+    const bool ok = DecodeThrough(file, image, [&](Buffer in, RawPicture& pic, std::string& error) {
+        return DecodeJ2K(in, jp2, pic, error, &reduction);
+    });
+    fullWidth = reduction.fullWidth;
+    fullHeight = reduction.fullHeight;
+    return ok;
+}
+
+namespace imagecodec {
+namespace {
 
 template <bool jp2>
 bool DecodeFile(CImageFile& file, CFaceImage& image)

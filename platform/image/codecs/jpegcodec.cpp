@@ -1,5 +1,6 @@
 // JPEG through libjpeg-turbo: grey, colour and CMYK on input; grey or colour
 // on output at the picture's quality, baseline or progressive.
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "platform/image/codecs/codectable.h"
 #include "platform/image/greypalette.h"
+#include "platform/image/codecs/reduceddecode.h"
 
 namespace {
 
@@ -129,7 +131,9 @@ void CmykRow(const JSAMPLE* src, std::uint8_t* dst, int width, bool inverted)
     }
 }
 
-bool DecodeJpeg(CImageFile& file, CFaceImage& image)
+}  // namespace
+
+bool DecodeJpegReduced(CImageFile& file, CFaceImage& image, int side, int& fullWidth, int& fullHeight)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -172,6 +176,16 @@ bool DecodeJpeg(CImageFile& file, CFaceImage& image)
                       cinfo.image_height);
         std::longjmp(err.jump, 1);
     }
+    fullWidth = static_cast<int>(cinfo.image_width);
+    fullHeight = static_cast<int>(cinfo.image_height);
+    // Scaling by 1/2, 1/4 or 1/8 happens inside the inverse transform: far less work.
+    const JDIMENSION longer = std::max(cinfo.image_width, cinfo.image_height);
+    for (unsigned denom = 8; side > 0 && denom > 1; denom /= 2)
+        if (longer / denom >= static_cast<JDIMENSION>(side)) {
+            cinfo.scale_num = 1;
+            cinfo.scale_denom = denom;
+            break;
+        }
     jpeg_start_decompress(&cinfo);
     const int w = static_cast<int>(cinfo.output_width);
     const int h = static_cast<int>(cinfo.output_height);
@@ -206,6 +220,14 @@ bool DecodeJpeg(CImageFile& file, CFaceImage& image)
     jpeg_destroy_decompress(&cinfo);
     image.SetProgress(100);
     return true;
+}
+
+namespace {
+
+bool DecodeJpeg(CImageFile& file, CFaceImage& image)
+{
+    int width = 0, height = 0;
+    return DecodeJpegReduced(file, image, 0, width, height);
 }
 
 bool EncodeJpeg(CImageFile& file, CFaceImage& image)

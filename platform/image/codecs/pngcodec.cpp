@@ -6,10 +6,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/image/codecs/codectable.h"
 #include "platform/image/greypalette.h"
+#include "platform/image/memorycheck.h"
 
 namespace {
 
@@ -168,6 +170,12 @@ bool DecodePng(CImageFile& file, CFaceImage& image)
     if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA || colourType == PNG_COLOR_TYPE_RGB_ALPHA) image.AlphaCreate();
 
     const size_t rowBytes = png_get_rowbytes(png, info);
+    std::string refusal;
+    if (buffered && !MemoryAvailableFor(std::uint64_t(rowBytes) * h, "the picture's rows", refusal)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        image.SetLastError(refusal.c_str());
+        return false;
+    }
     rows.resize(h);
     if (buffered) {
         data.resize(rowBytes * h);

@@ -58,8 +58,15 @@ bool EncodeICO(const RawPicture& pic, bool cursor, Bytes& out, std::string& erro
 
 // JPEG 2000 through OpenJPEG, as a JP2 file (`jp2`) or a bare code stream.
 // Quality 1-99 compresses lossily at the ratio 100 - quality to 1; 100 and
-// above (and 0) is lossless.
-bool DecodeJ2K(Buffer in, bool jp2, RawPicture& pic, std::string& error);
+// above (and 0) is lossless. With a reduction the picture is decoded at the
+// smallest resolution level whose longer side still has `side` pixels, and
+// the full size is reported.
+struct J2KReduction {
+    int side = 0;
+    int fullWidth = 0;
+    int fullHeight = 0;
+};
+bool DecodeJ2K(Buffer in, bool jp2, RawPicture& pic, std::string& error, J2KReduction* reduction = nullptr);
 bool EncodeJ2K(const RawPicture& pic, bool jp2, int quality, Bytes& out, std::string& error);
 
 // Windows and enhanced metafiles, rendered on white at their own size (read only).

@@ -1,5 +1,7 @@
 #include "platform/image/codecs/rawpicture.h"
 
+#include "platform/image/memorycheck.h"
+
 namespace imagecodec {
 
 std::uint8_t RawPicture::Index(int x, int y) const
@@ -89,6 +91,10 @@ bool CheckData(std::uint64_t have, std::uint64_t need, std::string& error)
 bool Allocate(RawPicture& pic, int width, int height, int bpp, std::string& error)
 {
     if (!CheckDimensions(width, height, error))
+        return false;
+    // The picture is copied into the kit's own once decoded: both live at once.
+    const std::uint64_t bytes = ((std::uint64_t(width) * bpp + 31) / 32) * 4 * std::uint64_t(height);
+    if (!MemoryAvailableFor(2 * bytes, "the picture", error))
         return false;
     pic.width = width;
     pic.height = height;

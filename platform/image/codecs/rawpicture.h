@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/colour.h"
+#include "platform/image/pixelcap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace imagecodec {
 
 // Decoders refuse pictures above this many pixels before allocating them.
-constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 28;
+constexpr std::uint64_t kMaxPixels = kImageMaxPixels;
 
 struct RawPicture {
     int width = 0;
@@ -42,14 +43,15 @@ struct RawPicture {
     bool IsGreyRamp() const;
 };
 
-// Checks the size and allocates zeroed pixels and palette; false with error text
-// when the size is empty or above kMaxPixels.
 // False with error text when the size is empty or above kMaxPixels.
 bool CheckDimensions(std::int64_t width, std::int64_t height, std::string& error);
 // False with error text when fewer bytes are left than the pixels need at
 // least; decoders call it before allocating, so a short file that claims a
 // huge picture costs nothing.
 bool CheckData(std::uint64_t have, std::uint64_t need, std::string& error);
+// Checks the size and allocates zeroed pixels and palette; false with error
+// text when the size is refused or the memory for the picture (and the kit's
+// copy of it) cannot be had.
 bool Allocate(RawPicture& pic, int width, int height, int bpp, std::string& error);
 void SetGreyPalette(RawPicture& pic);
 void AllocateAlpha(RawPicture& pic, std::uint8_t value = 255);

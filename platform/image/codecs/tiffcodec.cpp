@@ -14,6 +14,7 @@
 
 #include "platform/image/codecs/codectable.h"
 #include "platform/image/greypalette.h"
+#include "platform/image/memorycheck.h"
 
 namespace {
 
@@ -191,6 +192,11 @@ bool ReadRgba(TIFF* tif, CFaceImage& image, const TiffStream& stream, int w, int
 {
     char message[1024] = "";
     if (!TIFFRGBAImageOK(tif, message)) return Fail(image, stream, message[0] ? message : "unsupported TIFF");
+    std::string refusal;
+    if (!MemoryAvailableFor(std::uint64_t(w) * h * 7, "the picture", refusal)) {
+        image.SetLastError(refusal.c_str());
+        return false;
+    }
     std::vector<std::uint32_t> raster;
     try {
         raster.resize(static_cast<size_t>(w) * h);

@@ -1,6 +1,7 @@
 // One fuzz input through every decoder of the kit, shared by the libFuzzer
 // entry and the test that replays the crashers kept as fixtures. The first
-// byte picks the format (0 = detect) and the frame; the rest is the file.
+// byte picks the format (its low four bits: the format id, 0 = detect) and
+// the frame (bits 4 and 5); the rest is the file.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,8 @@
 inline bool FuzzOne(const std::uint8_t* data, size_t size)
 {
     if (size < 1) return false;
-    static const int kTypes[] = {FORMAT_UNKNOWN, FORMAT_BMP, FORMAT_GIF, FORMAT_JPG, FORMAT_PNG, FORMAT_TIF};
-    const int type = kTypes[data[0] % 6];
+    static_assert(FORMAT_COUNT == 16, "one selector value per format id");
+    const int type = data[0] & 15;
     const int frame = (data[0] >> 4) & 3;
     const std::uint8_t* file = data + 1;
     const size_t length = size - 1;

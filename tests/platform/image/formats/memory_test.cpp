@@ -1,0 +1,232 @@
+// Decoders under memory pressure: decompression bombs and allocation
+// failures. Each decode runs in a child process with a limited address
+// space, so that an abort or a crash shows as the child's death.
+#include "tests/platform/image/formats/formatsupport.h"
+#include "platform/image/codecs/rawcodecs.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <spawn.h>
+#include <zlib.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace formattest;
+
+namespace {
+
+// Sanitizers reserve terabytes of address space: no limit can be set there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitsWork = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLimitsWork = false;
+#else
+constexpr bool kLimitsWork = true;
+#endif
+#else
+constexpr bool kLimitsWork = true;
+#endif
+
+struct Outcome {
+    enum Kind { Decoded, Refused, RefusedWithoutReason, Died } kind = Died;
+    std::string text;  // the reason of a refusal, or the size decoded
+};
+
+// Decodes data in a child process whose address space may grow to limit
+// bytes, or (relative) by limit bytes beyond what it takes at its start.
+Outcome DecodeLimited(const Bytes& data, int type, std::uint64_t limit, bool relative = false)
+{
+    char path[] = "/tmp/orvane-limited-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, data.data(), data.size()) != ssize_t(data.size())) return {};
+    close(fd);
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string typeText = std::to_string(type), limitText = std::to_string(limit);
+    char* argv[] = {const_cast<char*>(DECODE_LIMITED), path, const_cast<char*>(typeText.c_str()),
+                    const_cast<char*>(limitText.c_str()), const_cast<char*>(relative ? "relative" : nullptr), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, DECODE_LIMITED, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    Outcome outcome;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) outcome.text.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned == 0) waitpid(child, &status, 0);
+    unlink(path);
+    if (spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) <= 2)
+        outcome.kind = static_cast<Outcome::Kind>(WEXITSTATUS(status));
+    return outcome;
+}
+
+void PutU16(Bytes& b, unsigned v) { b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)}); }
+void PutU32(Bytes& b, std::uint32_t v)
+{
+    PutU16(b, v >> 16);
+    PutU16(b, v & 0xFFFF);
+}
+
+// A JPEG 2000 code stream of one 8-bit grey component in `tiles` horizontal
+// strips, every code block empty: a few bytes per tile whatever its size.
+Bytes EmptyCodeStream(std::uint32_t width, std::uint32_t height, std::uint32_t tiles)
+{
+    const int levels = 5;
+    Bytes b;
+    PutU16(b, 0xFF4F);  // SOC
+    PutU16(b, 0xFF51);  // SIZ
+    PutU16(b, 41);
+    PutU16(b, 0);
+    for (std::uint32_t v : {width, height, 0u, 0u, width, (height + tiles - 1) / tiles, 0u, 0u}) PutU32(b, v);
+    PutU16(b, 1);
+    b.insert(b.end(), {7, 1, 1});
+    PutU16(b, 0xFF52);  // COD: one layer, 5/3 wavelet, 64 x 64 code blocks
+    PutU16(b, 12);
+    b.insert(b.end(), {0, 0});
+    PutU16(b, 1);
+    b.insert(b.end(), {0, std::uint8_t(levels), 4, 4, 0, 1});
+    PutU16(b, 0xFF5C);  // QCD: no quantisation
+    PutU16(b, 3 + 3 * levels + 1);
+    b.push_back(0x40);
+    for (int band = 0; band < 3 * levels + 1; ++band) b.push_back(std::uint8_t(9 << 3));
+    for (std::uint32_t t = 0; t < tiles; ++t) {
+        PutU16(b, 0xFF90);  // SOT
+        PutU16(b, 10);
+        PutU16(b, t);
+        PutU32(b, 12 + 2 + levels + 1);
+        b.insert(b.end(), {0, 1});
+        PutU16(b, 0xFF93);                            // SOD
+        b.insert(b.end(), size_t(levels + 1), 0x00);  // one empty packet per resolution
+    }
+    PutU16(b, 0xFFD9);  // EOC
+    return b;
+}
+
+void PutChunk(Bytes& png, const char* type, const Bytes& body)
+{
+    PutU32(png, std::uint32_t(body.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), body.begin(), body.end());
+    PutU32(png, std::uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
+}
+
+// A PNG of side x side black pixels (colour type 0 grey, 2 RGB, 6 RGBA),
+// written row by row so that the test never holds the picture.
+Bytes BlackPng(std::uint32_t side, int colourType)
+{
+    const int channels = colourType == 0 ? 1 : colourType == 2 ? 3 : 4;
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutU32(header, side);
+    PutU32(header, side);
+    header.insert(header.end(), {8, std::uint8_t(colourType), 0, 0, 0});
+    PutChunk(png, "IHDR", header);
+    Bytes row(1 + size_t(side) * channels, 0), idat(1 << 20);
+    Bytes compressed;
+    z_stream z{};
+    deflateInit(&z, 1);
+    for (std::uint32_t y = 0; y <= side; ++y) {
+        z.next_in = row.data();
+        z.avail_in = y < side ? uInt(row.size()) : 0;
+        do {
+            z.next_out = idat.data();
+            z.avail_out = uInt(idat.size());
+            deflate(&z, y < side ? Z_NO_FLUSH : Z_FINISH);
+            compressed.insert(compressed.end(), idat.data(), idat.data() + (idat.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    PutChunk(png, "IDAT", compressed);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace
+
+TEST(DecompressionBombs, AreRefusedOrDecodedWithinOneGibibyteOfAddressSpace)
+{
+    if (!kLimitsWork) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+    constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
+
+    // Whether a PNG of 16384 x 16384 pixels fits depends on its bytes per
+    // pixel; what does not fit is refused before any of it is decoded.
+    const struct {
+        const char* what;
+        Bytes data;
+        int type;
+        Outcome::Kind expected;
+        const char* textHas;
+    } cases[] = {
+        // The stream builder is sound: a small picture of it decodes.
+        {"code stream of 23 x 700 pixels", EmptyCodeStream(23, 700, 7), FORMAT_JPC, Outcome::Decoded, "23 x 700"},
+        {"code stream of 23 x 9961540 pixels", EmptyCodeStream(23, 9961540, 7), FORMAT_JPC, Outcome::Refused,
+         "far too short"},
+        {"code stream of 23 x 2490385 pixels", EmptyCodeStream(23, 2490385, 7), FORMAT_JPC, Outcome::Refused,
+         "far too short"},
+        {"grey PNG of 16384 x 16384 pixels", BlackPng(16384, 0), FORMAT_PNG, Outcome::Decoded, "16384 x 16384"},
+        {"RGBA PNG of 16384 x 16384 pixels", BlackPng(16384, 6), FORMAT_PNG, Outcome::Refused, "memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = DecodeLimited(c.data, c.type, kGiB);
+        EXPECT_EQ(outcome.kind, c.expected) << outcome.text;
+        EXPECT_NE(outcome.text.find(c.textHas), std::string::npos) << outcome.text;
+    }
+}
+
+TEST(DecoderAllocationFailures, EndInAClearErrorInEveryDecoder)
+{
+    if (!kLimitsWork) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+    CFaceImage colour = MakeSmoothPicture(1500, 1100);
+    CFaceImage grey(colour);
+    ASSERT_TRUE(grey.GrayScale());
+    CFaceImage palette(colour);
+    ASSERT_TRUE(palette.DecreaseBpp(8, false));
+    CFaceImage icon = MakeSmoothPicture(256, 256);
+    const struct {
+        const char* what;
+        CFaceImage* picture;
+        int type;
+    } formats[] = {
+        {"BMP", &colour, FORMAT_BMP}, {"GIF", &palette, FORMAT_GIF}, {"JPEG", &colour, FORMAT_JPG},
+        {"PNG", &colour, FORMAT_PNG}, {"ICO", &icon, FORMAT_ICO},    {"TIFF", &colour, FORMAT_TIF},
+        {"TGA", &colour, FORMAT_TGA}, {"PCX", &colour, FORMAT_PCX},  {"WBMP", &grey, FORMAT_WBMP},
+        {"JP2", &colour, FORMAT_JP2}, {"JPC", &colour, FORMAT_JPC},  {"PGX", &grey, FORMAT_PGX},
+        {"PNM", &colour, FORMAT_PNM}, {"RAS", &colour, FORMAT_RAS},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.what);
+        const Bytes data = EncodeToBytes(*f.picture, f.type);
+        ASSERT_FALSE(data.empty());
+        // From no room at all to plenty: allocations fail at every stage of the decoder.
+        int refused = 0, decoded = 0;
+        for (std::uint64_t extraMiB : {0, 1, 4, 16, 64, 512}) {
+            const Outcome outcome = DecodeLimited(data, f.type, extraMiB << 20, true);
+            ASSERT_NE(outcome.kind, Outcome::Died) << "with " << extraMiB << " MiB more";
+            ASSERT_NE(outcome.kind, Outcome::RefusedWithoutReason) << "with " << extraMiB << " MiB more";
+            if (outcome.kind == Outcome::Refused) {
+                std::string lower = outcome.text;
+                for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+                // OpenJPEG words it as tile data exceeding system limits.
+                EXPECT_TRUE(lower.find("memory") != std::string::npos || lower.find("limits") != std::string::npos)
+                    << outcome.text;
+            }
+            refused += outcome.kind == Outcome::Refused;
+            decoded += outcome.kind == Outcome::Decoded;
+        }
+        EXPECT_GT(refused, 0) << "no allocation failed";
+        EXPECT_GT(decoded, 0) << "never enough memory";
+    }
+}
