@@ -3,11 +3,25 @@
 #include "modules/detector/svmfacedetector.h"
 #include "modules/detector/detectparadlg.h"
 
+#include <cstdio>
+#include <new>
 #include <utility>
 
 namespace {
 CKavrel theDetector;
+
+// No exception crosses the module boundary: a call that runs out of memory
+// ends as one that found nothing.
+template <typename Call>
+void Guarded(Call call)
+{
+    try {
+        call();
+    } catch (const std::bad_alloc&) {
+        std::fputs("face detection: not enough memory\n", stderr);
+    }
 }
+}  // namespace
 
 CKavrel::CKavrel() : m_detector(std::make_unique<CSvmFaceDetector>())
 {
@@ -51,10 +65,22 @@ void Detector_Version(CString* info)
 
 void Detector_Init() { theDetector.SetFaceDetectKind(0); }
 
-void Detector_Detect(CFaceImage image) { theDetector.SetDetectPic(std::move(image)); theDetector.DetectFace(); }
+void Detector_Detect(CFaceImage image)
+{
+    Guarded([&] {
+        theDetector.SetDetectPic(std::move(image));
+        theDetector.DetectFace();
+    });
+}
 
-void Detector_GetFace(std::vector<CRect>& faces) { theDetector.GetFaceRects(faces); }
+void Detector_GetFace(std::vector<CRect>& faces)
+{
+    Guarded([&] { theDetector.GetFaceRects(faces); });
+}
 
-void Detector_ParaSet() { theDetector.ParaSet(); }
+void Detector_ParaSet()
+{
+    Guarded([] { theDetector.ParaSet(); });
+}
 
 }  // extern "C"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
@@ -125,6 +127,17 @@ void BuildDenseVectors(SvmModel* model)
             model->dense[static_cast<size_t>(i) * dim + n->index] = n->value;
 }
 
+std::uint64_t SvmPredictionWork(const SvmModel* model)
+{
+    std::uint64_t dim = 0;
+    for (int i = 0; i < model->svCount; ++i)
+        for (const SvmNode* n = model->sv[i]; n->index != -1; ++n)
+            dim = std::max<std::uint64_t>(dim, static_cast<std::uint64_t>(std::max(n->index, 0)) + 1);
+    const std::uint64_t l = static_cast<std::uint64_t>(model->svCount);
+    const std::uint64_t classes = static_cast<std::uint64_t>(std::max(model->classCount, 1));
+    return l * (dim + classes - 1) + classes * (classes - 1) / 2;
+}
+
 double SparseDot(const SvmNode* x, const SvmNode* y)
 {
     double sum = 0;
@@ -209,6 +222,11 @@ CSvmClassifier::~CSvmClassifier() { FreeSvmModel(m_model); }
 SvmModel* CSvmClassifier::LoadModel(const char* path)
 {
     FreeSvmModel(m_model);
-    m_model = ReadSvmModel(path);
+    m_model = nullptr;
+    try {
+        m_model = ReadSvmModel(path);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: not enough memory for the model\n", path);
+    }
     return m_model;
 }

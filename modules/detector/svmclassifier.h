@@ -55,6 +55,9 @@ inline std::int32_t FixedPoint(float v)
 }
 
 SvmModel* ReadSvmModel(const char* path);
+// Products one prediction takes at most: each support vector against the
+// query over the highest feature index, and its coefficients in the votes.
+std::uint64_t SvmPredictionWork(const SvmModel* model);
 // Fills SvmModel::dense when every support vector fits its limits.
 void BuildDenseVectors(SvmModel* model);
 void FreeSvmModel(SvmModel* model);

@@ -18,6 +18,13 @@ bool ParametersUsable(const DetectParameter& p)
     return !p.firstModelPath.IsEmpty() && !p.secondModelPath.IsEmpty() && (!p.usePca || !p.pcaPath.IsEmpty());
 }
 
+// A detection may spend this many products per pixel of its picture: the
+// shipped models take a few hundred to a few thousand; a model pair that asks
+// for far more (a first layer that is as costly as a second one, or that
+// passes every window on) stops after a few seconds on a photograph, as the
+// module has no way to be cancelled.
+constexpr std::uint64_t kWorkPerPixel = 65536;
+
 struct MatrixDeleter {
     void operator()(matrix* m) const { FreeMatrix(m); }
 };
@@ -148,13 +155,32 @@ void CSvmFaceDetector::Detect()
             if (candidates.skin[static_cast<size_t>(y) * width + x]) mask.SetPixelColor(x, height - 1 - y, white);
 
     m_image.GrayScale();
+    m_layerWork[0] = SvmPredictionWork(m_layer1->GetModel());
+    m_layerWork[1] = SvmPredictionWork(m_layer2->GetModel()) +
+                     (m_usePca ? static_cast<std::uint64_t>(m_projection.dim) * m_projection.count : 0);
+    m_workLeft = kWorkPerPixel * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    m_stoppedEarly = false;
     SearchCandidates(candidates.boxes, mask);
+    m_workLeft = UINT64_MAX;
+    if (m_stoppedEarly)
+        std::fprintf(stderr, "face detection stopped early: the models need more work than a picture of this size\n");
+}
+
+bool CSvmFaceDetector::Spend(std::uint64_t work)
+{
+    if (work > m_workLeft) {
+        m_stoppedEarly = true;
+        return false;
+    }
+    m_workLeft -= work;
+    return true;
 }
 
 void CSvmFaceDetector::SearchCandidates(const std::vector<CRect>& boxes, CFaceImage& mask)
 {
     CScaleSearch search;
     for (const CRect& box : boxes) {
+        if (m_stoppedEarly) break;
         const int w = box.right - box.left, h = box.bottom - box.top;
         CFaceImage crop, maskCrop;
         m_image.Crop(box, &crop);
@@ -174,7 +200,7 @@ void CSvmFaceDetector::SearchCandidates(const std::vector<CRect>& boxes, CFaceIm
 int CSvmFaceDetector::ScanScale(CFaceImage grey, float scale, int offsetX, int offsetY, CFaceImage mask)
 {
     const int w = grey.GetWidth(), h = grey.GetHeight();
-    if (w < kWindowSize || h < kWindowSize) return 0;
+    if (w < kWindowSize || h < kWindowSize || m_stoppedEarly) return 0;
     const bool maskFits = mask.GetWidth() == w && mask.GetHeight() == h;
     std::vector<std::uint8_t> G(static_cast<size_t>(w) * h);
     std::vector<std::uint8_t> M(static_cast<size_t>(w) * h, 1);
@@ -197,9 +223,11 @@ int CSvmFaceDetector::ScanScale(CFaceImage grey, float scale, int offsetX, int o
         for (int x = 0; x < w - 18; ++x) {
             if (x > 0) windows.Advance();
             if (M[static_cast<size_t>(y) * w + x]) continue;
+            if (!Spend(m_layerWork[0])) return appended;
             windows.Features(F->data, nodes.data());
             float decision = 0;
             if (m_layer1->Predict(nodes.data(), &decision) != 1.0) continue;
+            if (!Spend(m_layerWork[1])) return appended;
 
             float score = 0;
             double label;

@@ -9,6 +9,7 @@
 #include "platform/base/geometry.h"
 #include "modules/detector/svmclassifier.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,6 +54,8 @@ public:
     const std::vector<CRect>& Faces() const { return m_faces; }
     const std::vector<float>& Scores() const { return m_scores; }
     const DetectParameter& Parameters() const { return m_param; }
+    // The last detection ran out of its work allowance and stopped early.
+    bool StoppedEarly() const { return m_stoppedEarly; }
     bool ModelsLoaded() const { return m_modelsLoaded; }
     void SetMessageSink(MessageSink sink) { m_message = std::move(sink); }
     void SetWindowObserver(WindowObserver observer) { m_observer = std::move(observer); }
@@ -62,6 +65,7 @@ private:
     bool Ready();
     void SearchCandidates(const std::vector<CRect>& boxes, CFaceImage& mask);
     void Merge(const CRect& face, float score, int x, int y, std::vector<std::uint8_t>& marks, int width, int height, int& appended);
+    bool Spend(std::uint64_t work);
 
     CFaceImage m_image;
     std::unique_ptr<CSvmClassifier> m_layer1;
@@ -75,4 +79,9 @@ private:
     DetectParameter m_param;
     MessageSink m_message;
     WindowObserver m_observer;
+    // Products a detection may still spend (set from the picture's size), and
+    // what one window costs each layer.
+    std::uint64_t m_workLeft = UINT64_MAX;
+    std::uint64_t m_layerWork[2] = {};
+    bool m_stoppedEarly = false;
 };

@@ -4,6 +4,7 @@
 #include "modules/detector/svmclassifier.h"
 #include "modules/detector/textscanner.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,7 +12,14 @@
 
 namespace {
 
-constexpr int kMaxClasses = 1000;
+// What a detector's model may cost. A detector tells faces from the rest: a
+// few classes are plenty, and its windows have 361 features at most; these
+// bounds leave the shipped models (2 classes, 956 vectors of 283 features)
+// room several times over, while refusing models whose dense copy would take
+// gigabytes or whose every prediction would take milliseconds.
+constexpr int kMaxClasses = 16;
+constexpr int kMaxSupportVectors = 32768;
+constexpr std::uint64_t kMaxPredictionWork = std::uint64_t(1) << 20;
 constexpr const char* kSvmTypes[] = {"c_svc", "nu_svc", "one_class", "epsilon_svr", "nu_svr"};
 constexpr const char* kKernelTypes[] = {"linear", "polynomial", "rbf", "sigmoid"};
 
@@ -103,10 +111,12 @@ bool CModelReader::ReadHeader()
         } else if (word == "coef0") {
             ok = m_in.Read(m.param.coef0);
         } else if (word == "nr_class") {
-            ok = m_in.Read(m.classCount) && m.classCount >= 1 && m.classCount <= kMaxClasses;
+            ok = m_in.Read(m.classCount) && m.classCount >= 1;
+            if (ok && m.classCount > kMaxClasses) return Refuse(m_path, "more classes than a detector tells apart");
             m_haveClassCount = ok;
         } else if (word == "total_sv") {
             ok = m_in.Read(m.svCount) && m.svCount >= 0;
+            if (ok && m.svCount > kMaxSupportVectors) return Refuse(m_path, "more support vectors than a detector needs");
             m_haveSvCount = ok;
         } else if (word == "rho") {
             ok = ReadArray(m_in, m.rho, pairs, m_rhoFor, m.classCount);
@@ -194,9 +204,15 @@ SvmModel* ReadSvmModel(const char* path)
 {
     std::string text;
     if (!ReadWholeFile(path, text)) return nullptr;
-    SvmModel* model = CModelReader(path, text).Read();
-    if (model) BuildDenseVectors(model);
-    return model;
+    ModelPtr model(CModelReader(path, text).Read());
+    if (!model) return nullptr;
+    // Bounded before the dense copy, whose size is the same product.
+    if (SvmPredictionWork(model.get()) > kMaxPredictionWork) {
+        Refuse(path, "support vectors x features: more work per window than a detector needs");
+        return nullptr;
+    }
+    BuildDenseVectors(model.get());
+    return model.release();
 }
 
 void FreeSvmModel(SvmModel* model)

@@ -230,7 +230,7 @@ TEST(SvmModelReader, RefusesBrokenFilesWithoutReadingOutOfBounds)
         {"SV before total_sv", "nr_class 2\nrho 0\n" + body, "total_sv"},
         {"counts do not add up", "nr_class 2 total_sv 3 rho 0\n" + body, "nr_sv"},
         {"negative total", "nr_class 2 total_sv -2 rho 0\n" + body, "value"},
-        {"huge class count", "nr_class 2000000000 total_sv 2 rho 0\n" + body, "value"},
+        {"huge class count", "nr_class 2000000000 total_sv 2 rho 0\n" + body, "classes"},
         {"no SV", "nr_class 2 total_sv 2 rho 0 label 1 -1 nr_sv 1 1\n", "ends before"},
         {"fewer lines than total_sv", "nr_class 2 total_sv 2 rho 0 label 1 -1 nr_sv 1 1\nSV\n1 0:1\n", "lines"},
         {"last line without newline", "nr_class 2 total_sv 2 rho 0\n" + body.substr(0, body.size() - 1), "line"},
@@ -257,4 +257,54 @@ TEST(SvmClassifier, LoadReplacesTheModelAndAFailedLoadLeavesNone)
     EXPECT_EQ(loaded, c.GetModel());
     EXPECT_EQ(c.LoadModel((std::string(ORVANE_TEST_DIR) + "/no_such.mdl").c_str()), nullptr);
     EXPECT_EQ(c.GetModel(), nullptr);
+}
+
+namespace {
+
+// A model of l support vectors over features 0..dim-1 (or the one feature
+// `index`), of `classes` classes.
+std::string CostlyModel(int l, int dim, int classes, int index = -1)
+{
+    std::string text = "svm_type c_svc\nkernel_type rbf\ngamma 0.01\nnr_class " + std::to_string(classes) +
+                       "\ntotal_sv " + std::to_string(l) + "\nrho";
+    for (int p = 0; p < classes * (classes - 1) / 2; ++p) text += " 0";
+    text += "\nlabel";
+    for (int c = 0; c < classes; ++c) text += " " + std::to_string(c);
+    text += "\nnr_sv";
+    for (int c = 0; c < classes; ++c) text += " " + std::to_string(l / classes + (c < l % classes ? 1 : 0));
+    text += "\nSV\n";
+    std::string line;
+    for (int c = 1; c < classes; ++c) line += "0.5 ";
+    if (index >= 0) line += std::to_string(index) + ":0.5";
+    for (int d = 0; d < dim; ++d) line += std::to_string(d) + ":0.5 ";
+    line += "\n";
+    for (int i = 0; i < l; ++i) text += line;
+    return text;
+}
+
+}  // namespace
+
+TEST(SvmModelReader, RefusesModelsThatCostMoreThanADetectorNeeds)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;  // empty: accepted
+    } cases[] = {
+        {"140000 one-number vectors at index 2047", CostlyModel(140000, 0, 2, 2047), "support vectors"},
+        {"1000 classes", CostlyModel(1000, 20, 1000), "classes"},
+        {"3000 vectors of 400 features", CostlyModel(3000, 400, 2), "work per window"},
+        {"as large as the shipped second layer", CostlyModel(956, 283, 2), ""},
+        {"16 classes", CostlyModel(64, 283, 16), ""},
+    };
+    for (const auto& c : cases) {
+        Loaded l;
+        Load(l, "costly.mdl", c.text);
+        if (*c.message) {
+            EXPECT_EQ(l.model, nullptr) << c.what;
+            EXPECT_NE(l.err.find(c.message), std::string::npos) << c.what << ": " << l.err;
+        } else {
+            EXPECT_NE(l.model, nullptr) << c.what << ": " << l.err;
+        }
+    }
 }

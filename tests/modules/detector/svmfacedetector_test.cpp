@@ -209,3 +209,40 @@ TEST(SvmFaceDetector, UnreadablePcaFileReleasesTheOldProjection)
     EXPECT_NE(messages[1].find("283"), std::string::npos);
     EXPECT_TRUE(d.Faces().empty());
 }
+
+TEST(SvmFaceDetector, AModelPairAskingTooMuchWorkStopsAtThePicturesAllowance)
+{
+    // Refuses every window, so the search goes through every scale; 400
+    // vectors of 283 features cost more per window than a picture allows.
+    std::string costly = "svm_type c_svc\nkernel_type rbf\ngamma 0.01\nnr_class 2\ntotal_sv 400\nrho 1000\n"
+                         "label 1 -1\nnr_sv 200 200\nSV\n";
+    for (int i = 0; i < 400; ++i) {
+        costly += "0.001";
+        for (int d = 0; d < 283; ++d) costly += " " + std::to_string(d) + ":0.5";
+        costly += "\n";
+    }
+    const std::string second = AcceptAll("second.mdl");
+    CFaceImage skin;
+    skin.Create(80, 70, 24);
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 80; ++x) skin.SetPixelColor(x, y, RGBQUAD{150, 172, 224, 0});
+    const struct {
+        const char* what;
+        std::string first;
+        bool stops;
+    } cases[] = {
+        {"costly first layer", WriteTestFile("costly.mdl", costly), true},
+        {"cheap first layer", AcceptAll("cheap.mdl", -1.0f), false},
+    };
+    for (const auto& c : cases) {
+        Detector t(Models(c.first, second));
+        ASSERT_TRUE(t.d.ModelsLoaded()) << c.what;
+        t.d.SetImage(skin);
+        testing::internal::CaptureStderr();
+        t.d.Detect();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(t.d.StoppedEarly(), c.stops) << c.what;
+        EXPECT_EQ(err.find("stopped early") != std::string::npos, c.stops) << c.what << ": " << err;
+        EXPECT_TRUE(t.d.Faces().empty()) << c.what;
+    }
+}
