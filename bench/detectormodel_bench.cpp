@@ -3,8 +3,8 @@
 // shipped second layer, and with the largest models the reader accepts in
 // either layer. Also how fast the reader refuses the models it must refuse.
 // Needs ../shared/data (photos) and the shipped models in data/.
-#include "svmclassifier.h"
-#include "svmfacedetector.h"
+#include "modules/detector/svmclassifier.h"
+#include "modules/detector/svmfacedetector.h"
 
 #include <benchmark/benchmark.h>
 
