@@ -1,16 +1,16 @@
 // Helpers shared by the kit's operations (not installed for callers):
-// argument checks, colour rows of any depth, and row bands over threads.
+// argument checks, colour rows of any depth, and rows over the kit's row bands.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "platform/image/faceimage.h"
+#include "platform/image/rowbands.h"
 
 namespace kitops {
 
@@ -115,69 +115,22 @@ inline bool CopyAs24(CFaceImage& image, CFaceImage& out)
     return true;
 }
 
-// Threads worth starting for rows x pixelsPerRow pixels of work.
-inline int BandCount(int rows, std::uint64_t pixelsPerRow)
-{
-    const std::uint64_t work = static_cast<std::uint64_t>(rows) * pixelsPerRow;
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t byWork = work / (256 * 1024) + 1;  // small pictures stay on one thread
-    return static_cast<int>(std::min<std::uint64_t>({hw, byWork, static_cast<std::uint64_t>(rows), 16}));
-}
-
-// Runs band(index, begin, end) for `bands` consecutive bands of [0, rows),
-// each on a thread of its own (the first on the calling thread). band must
-// not throw.
-template <typename BandFn>
-void RunBands(int rows, int bands, const BandFn& band)
-{
-    auto run = [&](int b) {
-        band(b, static_cast<int>(static_cast<std::int64_t>(rows) * b / bands),
-             static_cast<int>(static_cast<std::int64_t>(rows) * (b + 1) / bands));
-    };
-    std::vector<std::thread> threads;
-    try {
-        threads.reserve(static_cast<std::size_t>(bands));
-        for (int b = 1; b < bands; ++b) threads.emplace_back(run, b);
-    } catch (...) {
-        // No thread to spare: the remaining bands run here.
-        for (int b = static_cast<int>(threads.size()) + 1; b < bands; ++b) run(b);
-    }
-    run(0);
-    for (std::thread& t : threads) t.join();
-}
-
-// Runs row(y) for y in [0, rows) on row bands over several threads. Rows
+// Runs row(y) for y in [0, rows) on the kit's row bands (RunRowBands). Rows
 // must be independent, so the result does not depend on the thread count.
-// With scratchBytes, each band gets a buffer of its own: row(y, scratch).
-// The first band reports progress; every band stops at the next row once the
-// picture's cancel value is set. Returns false with "Operation cancelled"
-// then, or "Not enough memory". row must not throw.
+// With scratchBytes, each chunk of rows gets a zeroed buffer of its own:
+// row(y, scratch). Returns false with "Operation cancelled" or "Not enough
+// memory" as the picture's last error. row must not throw but on allocation.
 template <typename RowFn>
 bool ForEachRow(CFaceImage& image, int rows, std::uint64_t pixelsPerRow, const RowFn& row, std::size_t scratchBytes = 0)
 {
-    const int bands = BandCount(rows, pixelsPerRow);
-    std::vector<std::uint8_t> scratch;
-    try {
-        scratch.resize(scratchBytes * static_cast<std::size_t>(bands));
-    } catch (const std::bad_alloc&) {
-        image.SetLastError("Not enough memory");
-        return false;
-    }
-    RunBands(rows, bands, [&](int band, int begin, int end) {
-        std::uint8_t* own = scratch.data() + scratchBytes * static_cast<std::size_t>(band);
-        for (int y = begin; y < end; ++y) {
-            if (image.GetEscape() != 0) return;
-            if constexpr (std::is_invocable_v<const RowFn&, int>) row(y);
-            else row(y, own);
-            if (band == 0) image.SetProgress(static_cast<long>(static_cast<std::int64_t>(y - begin + 1) * 100 /
-                                                               std::max(1, end - begin)));
+    return RunRowBands(image, rows, static_cast<std::int64_t>(pixelsPerRow), [&](int begin, int end) {
+        if constexpr (std::is_invocable_v<const RowFn&, int>) {
+            for (int y = begin; y < end; ++y) row(y);
+        } else {
+            std::vector<std::uint8_t> scratch(scratchBytes);
+            for (int y = begin; y < end; ++y) row(y, scratch.data());
         }
     });
-    if (image.GetEscape() != 0) {
-        image.SetLastError("Operation cancelled");
-        return false;
-    }
-    return true;
 }
 
 }  // namespace kitops

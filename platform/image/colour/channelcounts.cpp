@@ -1,7 +1,9 @@
 // CountChannels: the histograms of a picture, counted on row bands.
 #include "platform/image/colour/channelcounts.h"
 
-#include <vector>
+#include <mutex>
+
+#include "platform/image/rowbands.h"
 
 #include "platform/image/kitops.h"
 
@@ -34,20 +36,14 @@ bool CountChannels(CFaceImage& image, ChannelCounts& counts)
         }
         return true;
     }
-    // Each band counts into a table of its own; the tables are summed after.
-    const int bands = kitops::BandCount(h, static_cast<std::uint64_t>(w));
-    std::vector<ChannelCounts> partial;
-    try {
-        partial.resize(static_cast<std::size_t>(bands));
-    } catch (const std::bad_alloc&) {
-        image.SetLastError("Not enough memory");
-        return false;
-    }
+    // Each chunk of rows counts into a table of its own, added to the total
+    // under a lock: integer sums, so the order does not matter.
     const kitops::GreyTables& grey = kitops::Grey();
-    kitops::RunBands(h, bands, [&](int band, int begin, int end) {
-        auto& c = partial[static_cast<std::size_t>(band)].count;
+    std::mutex merge;
+    return RunRowBands(image, h, w, [&](int begin, int end) {
+        ChannelCounts local;
+        auto& c = local.count;
         for (int y = begin; y < end; ++y) {
-            if (image.GetEscape() != 0) return;
             const std::uint8_t* s = image.GetBits(y);
             for (int x = 0; x < w; ++x, s += 3) {
                 ++c[0][s[2]];
@@ -57,13 +53,8 @@ bool CountChannels(CFaceImage& image, ChannelCounts& counts)
                 ++c[4][(299 * s[2] + 587 * s[1] + 114 * s[0]) / 1000];
             }
         }
-    });
-    if (image.GetEscape() != 0) {
-        image.SetLastError("Operation cancelled");
-        return false;
-    }
-    for (const ChannelCounts& p : partial)
+        const std::lock_guard<std::mutex> lock(merge);
         for (int k = 0; k < 5; ++k)
-            for (int v = 0; v < 256; ++v) counts.count[k][v] += p.count[k][v];
-    return true;
+            for (int v = 0; v < 256; ++v) counts.count[k][v] += c[k][v];
+    });
 }
