@@ -10,6 +10,7 @@
 #include "app/facedb/facedbtemplates.h"
 #include "platform/ui/document.h"
 #include "app/registry/moduleregistry.h"
+#include "app/services/appservices.h"
 #include "app/windowplacement.h"
 
 #include <QPageSetupDialog>
@@ -20,7 +21,7 @@ CDemoApp* AfxGetDemoApp()
     return static_cast<CDemoApp*>(AfxGetApp());
 }
 
-CDemoApp::CDemoApp() : CWinApp("Orvane")
+CDemoApp::CDemoApp() : CWinApp("Orvane"), m_services(std::make_unique<CAppServices>())
 {
     Q_INIT_RESOURCE(orvane);
     ::RegisterCommands();
@@ -49,7 +50,7 @@ bool CDemoApp::InitInstance()
     SetProfilePath(m_strAppDir + "/Orvane.ini");
     LoadStdProfileSettings(9);
 
-    m_pImageTemplate = CreateImageTemplate();
+    m_pImageTemplate = CreateImageTemplate(*m_services);
     m_ownedTemplates.emplace_back(m_pImageTemplate);
     AddDocTemplate(m_pImageTemplate);
     m_pFaceDBTemplate = CreateFaceDBTemplate();
@@ -57,14 +58,14 @@ bool CDemoApp::InitInstance()
     m_pFaceBrowseTemplate = CreateFaceBrowseTemplate();
     m_ownedTemplates.emplace_back(m_pFaceBrowseTemplate);
 
-    auto* frame = new CMainFrame;
+    auto* frame = new CMainFrame(*m_services);
     if (!frame->Create()) {
         delete frame;
         return false;
     }
     m_pMainWnd = frame;
     EnsureModuleRegistry();
-    frame->m_detectorModules = ReadModuleMenu(ModuleKind::Detector);
+    m_services->SetDetectorModules(ReadModuleMenu(ModuleKind::Detector));
     m_pImageTemplate->m_hMenuShared = frame->BuildImageDocMenu();
     frame->SetDefaultMenu(frame->BuildMainMenu());
 
@@ -78,8 +79,8 @@ bool CDemoApp::InitInstance()
     if (!m_lpCmdLine.IsEmpty())
         OpenDocumentFile(m_lpCmdLine);
 
-    frame->m_recognizerModules = ReadModuleMenu(ModuleKind::Recognizer);
-    m_pRecogTemplate = CreateRecogTemplate();
+    m_services->SetRecognizerModules(ReadModuleMenu(ModuleKind::Recognizer));
+    m_pRecogTemplate = CreateRecogTemplate(*m_services);
     m_ownedTemplates.emplace_back(m_pRecogTemplate);
     m_pRecogTemplate->m_hMenuShared = frame->BuildRecognitionDocMenu();
     return true;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPrinter;
+class CAppServices;
 class CFaceImage;
 class CDocTemplate;
 class CMainFrame;
@@ -22,6 +23,7 @@ public:
 
     CString GetAppDir() const { return m_strAppDir; }
     CMainFrame* GetMainFrame() const;
+    CAppServices& Services() { return *m_services; }
 
     // Image file types (imagefiletypes.cpp).
     static int FilterIndexOfType(int type, bool open);
@@ -65,6 +67,8 @@ private:
     static bool OnMultipageTif();
     static bool OnAnimatedGif();
 
+    // First made, last gone: documents and windows use it while they live.
+    std::unique_ptr<CAppServices> m_services;
     std::vector<std::unique_ptr<CDocTemplate>> m_ownedTemplates;
     std::unique_ptr<QPrinter> m_printer;
 };
@@ -72,7 +76,7 @@ private:
 CDemoApp* AfxGetDemoApp();
 
 // The image template: CDemoDoc in CChildFrame with CDemoView (imagetemplate.cpp).
-CDocTemplate* CreateImageTemplate();
+CDocTemplate* CreateImageTemplate(CAppServices& services);
 // The content of the floating histogram bar (imagetemplate.cpp).
 class QWidget;
 QWidget* CreateHistogramBar(QWidget* parent);

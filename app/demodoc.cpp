@@ -11,12 +11,15 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/msgbox.h"
 #include "app/safesave.h"
-#include "platform/ui/uithread.h"
+#include "app/services/appservices.h"
 #include "app/zoomsteps.h"
+#include "platform/base/stopwatch.h"
 
 #include <QApplication>
 
 namespace {
+
+constexpr int kProgressPeriodMs = 333;
 
 struct ExtensionType {
     const char* ext;
@@ -53,21 +56,28 @@ CString LowerExtension(const CString& path)
 
 } // namespace
 
-CDemoDoc::CDemoDoc()
+CDemoDoc::CDemoDoc(CAppServices& services) : m_services(services), m_detector(services, *this)
 {
     RegisterCommands();
-    RegisterDetectorCommands();
-    LoadDetector(0);
+    m_progressTimer.setInterval(kProgressPeriodMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+        if (auto* view = dynamic_cast<CDemoView*>(GetFirstView()); view && m_pWorking)
+            view->OnProgressPercent(static_cast<int>(m_pWorking->GetProgress()));
+    });
+    m_detector.LoadDetector(0);
 }
 
-CDemoDoc::~CDemoDoc()
+// Jobs hold copies of what they use, so nothing here waits for one.
+CDemoDoc::~CDemoDoc() = default;
+
+bool CDemoDoc::OnCmdMsg(unsigned id)
 {
-    // Normally no worker runs here (a close waits for them); when one still
-    // does, make it give up and wait, since it uses the members below.
-    if (m_pImage) m_pImage->SetEscape(1);
-    m_hProgressThread.Join();
-    m_hProcessThread.Join();
-    m_hDetectThread.Join();
+    return CDocument::OnCmdMsg(id) || m_detector.OnCmdMsg(id);
+}
+
+bool CDemoDoc::OnUpdateCmdUI(CCmdUI& cmdUI)
+{
+    return CDocument::OnUpdateCmdUI(cmdUI) || m_detector.OnUpdateCmdUI(cmdUI);
 }
 
 void CDemoDoc::RegisterCommands()
@@ -226,16 +236,6 @@ bool CDemoDoc::DoSave(const CString& path, bool replace)
     return true;
 }
 
-bool CDemoDoc::CanCloseFrame(CMDIChildWnd* frame)
-{
-    if (IsWorkerRunning()) {
-        if (m_pImage) m_pImage->SetEscape(1);
-        m_bCloseWhenIdle = true;
-        return false;
-    }
-    return CDocument::CanCloseFrame(frame);
-}
-
 bool CDemoDoc::SubmitUndo()
 {
     return m_undo.Submit(m_pImage && m_pImage->IsValid() ? m_pImage.get() : nullptr, FullCopy);
@@ -305,19 +305,11 @@ void CDemoDoc::MeasureTime(bool stop)
 
 void CDemoDoc::UpdateStatusBar()
 {
-    int width, height, bpp, type;
-    if (m_hProcessThread) {
-        if (m_snapshot.isNull()) return;
-        width = m_shown.width, height = m_shown.height, bpp = m_shown.bpp, type = m_shown.type;
-    } else {
-        if (!HasPicture()) return;
-        width = m_pImage->GetWidth(), height = m_pImage->GetHeight(), bpp = m_pImage->GetBpp();
-        type = m_pImage->GetType();
-    }
+    if (!HasPicture()) return;
     CString text;
-    text.Format("(%dx%dx%d)", width, height, bpp);
+    text.Format("(%dx%dx%d)", m_pImage->GetWidth(), m_pImage->GetHeight(), m_pImage->GetBpp());
     SetStatusPane(4, text);
-    SetStatusPane(3, ImageTypes::DescriptionOfType(type).Left(3));
+    SetStatusPane(3, ImageTypes::DescriptionOfType(m_pImage->GetType()).Left(3));
     text.Format("花费时间(s): %.3f", m_fElapsed);
     SetStatusPane(2, text);
 }
@@ -338,54 +330,62 @@ void CDemoDoc::RefreshViews()
     UpdateAllViews(nullptr, WM_IMAGE_DONE);
 }
 
-bool CDemoDoc::StartWorker(CWorkerThread& worker, std::function<void()> body)
+bool CDemoDoc::StartProcessing(std::function<void(CFaceImage&)> kitCall)
 {
-    const bool started = worker.Start(std::move(body), [this] { PostToUi(this, [this] { OnWorkerEnded(); }); });
-    if (started)
-        if (CMDIFrameWnd* frame = AfxGetMainWnd()) frame->RequestUpdateUI();
-    return started;
+    if (!CanChangePicture()) return false;
+    SubmitUndo();
+    m_pWorking = std::make_shared<CFaceImage>(*m_pImage, true, true, true);
+    m_pWorking->SetProgress(0);
+    m_pWorking->SetEscape(0);
+    auto work = [picture = m_pWorking, kitCall = std::move(kitCall)] {
+        CStopwatch watch;
+        kitCall(*picture);  // the kit's result is not examined
+        picture->SetProgress(100);
+        return watch.ElapsedSeconds();
+    };
+    m_services.Jobs().Start(m_processJob, this, std::move(work),
+                            [this, picture = m_pWorking](double seconds) { OnProcessingDone(picture, seconds); });
+    m_progressTimer.start();
+    m_services.CommandsChanged();
+    return true;
 }
 
-void CDemoDoc::OnWorkerEnded()
+void CDemoDoc::OnProcessingDone(std::shared_ptr<CFaceImage> result, double seconds)
 {
-    for (CWorkerThread* worker : {&m_hProcessThread, &m_hProgressThread, &m_hDetectThread})
-        if (!worker->IsRunning()) worker->Join();
-    if (CMDIFrameWnd* frame = AfxGetMainWnd()) frame->RequestUpdateUI();
-    if (m_bCloseWhenIdle && !IsWorkerRunning()) {
-        m_bCloseWhenIdle = false;
-        OnCloseDocument();
+    m_progressTimer.stop();
+    m_pWorking.reset();
+    if (!IsClosePending()) {
+        m_pImage = std::make_unique<CFaceImage>(std::move(*result));
+        m_fElapsed = static_cast<float>(seconds);
+        RefreshAfterWork();
     }
+    OnJobEnded();
 }
 
-void CDemoDoc::PostImageDone()
+void CDemoDoc::StopWork()
 {
-    PostToUi(this, [this] {
-        if (auto* view = dynamic_cast<CDemoView*>(GetFirstView())) view->OnRefreshImage();
-    });
+    if (m_pWorking) m_pWorking->SetEscape(1);
 }
 
-void CDemoDoc::PostImageProgress(int percent)
+void CDemoDoc::OnJobEnded()
 {
-    PostToUi(this, [this, percent] {
-        if (auto* view = dynamic_cast<CDemoView*>(GetFirstView())) view->OnProgressPercent(percent);
-    });
+    FinishPendingClose();
+}
+
+void CDemoDoc::RefreshAfterWork()
+{
+    RefreshViews();
+    UpdateStatusBar();
 }
 
 void CDemoDoc::RefreshSnapshot()
 {
-    if (m_hProcessThread) return;
-    if (!HasPicture()) {
-        m_snapshot = QImage();
-        m_shown = {};
-        return;
-    }
-    m_snapshot = m_pImage->ToQImage();
-    m_shown = {m_pImage->GetWidth(), m_pImage->GetHeight(), m_pImage->GetBpp(), m_pImage->GetType()};
+    m_snapshot = HasPicture() ? m_pImage->ToQImage() : QImage();
 }
 
 bool CDemoDoc::ComputeHistograms()
 {
-    if (m_hProcessThread || !HasPicture()) return false;
+    if (!HasPicture()) return false;
     m_lHistMax = m_pImage->Histogram(m_lHistRed, m_lHistGreen, m_lHistBlue, m_lHistGray, 0);
     return true;
 }
@@ -394,40 +394,11 @@ CString CDemoDoc::PixelReadout(int x, int y) const
 {
     CString text;
     text.Format("坐标(%d,%d)", x, y);
-    int r, g, b, fourth;
-    if (!m_hProcessThread && HasPicture()) {
-        const long row = m_pImage->GetHeight() - 1 - y;
-        RGBQUAD c = m_pImage->GetPixelColor(x, row);
-        r = c.rgbRed, g = c.rgbGreen, b = c.rgbBlue;
-        fourth = m_pImage->AlphaIsValid() ? m_pImage->AlphaGet(x, row)
-                                          : m_pImage->GetPaletteColor(m_pImage->GetPixelIndex(x, row)).rgbReserved;
-    } else if (m_snapshot.valid(x, y)) {
-        // A worker is changing the picture: read what the window shows.
-        QRgb p = m_snapshot.pixel(x, y);
-        r = qRed(p), g = qGreen(p), b = qBlue(p), fourth = qAlpha(p);
-    } else {
-        return text;
-    }
-    text.AppendFormat(" 象素值(%d, %d, %d, %d)", r, g, b, fourth);
+    if (!HasPicture()) return text;
+    const long row = m_pImage->GetHeight() - 1 - y;
+    const RGBQUAD c = m_pImage->GetPixelColor(x, row);
+    const int fourth = m_pImage->AlphaIsValid() ? m_pImage->AlphaGet(x, row)
+                                                : m_pImage->GetPaletteColor(m_pImage->GetPixelIndex(x, row)).rgbReserved;
+    text.AppendFormat(" 象素值(%d, %d, %d, %d)", c.rgbRed, c.rgbGreen, c.rgbBlue, fourth);
     return text;
-}
-
-CRect CDemoDoc::GetFaceRect(int i) const
-{
-    if (i < 0 || i >= static_cast<int>(m_pFaces->size())) return CRect();
-    const CRect& f = (*m_pFaces)[i];
-    return CRect(static_cast<int>(f.left * m_fZoom), static_cast<int>(f.top * m_fZoom),
-                 static_cast<int>(f.right * m_fZoom), static_cast<int>(f.bottom * m_fZoom));
-}
-
-int CDemoDoc::HitTestFace(CPoint point)
-{
-    m_nSelectedFace = -1;
-    for (int i = 0; i < static_cast<int>(m_pFaces->size()); ++i) {
-        if (GetFaceRect(i).PtInRect(point)) {
-            m_nSelectedFace = i;
-            break;
-        }
-    }
-    return m_nSelectedFace;
 }

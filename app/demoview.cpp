@@ -147,10 +147,8 @@ void CDemoView::OnUpdate(CView*, long hint)
         }
         FitFrameToPicture(total);
 
-        if (!doc->IsWorkerRunning()) {
-            if (!doc->m_pImage->SelectionIsValid()) m_antsTimer.stop();
-            if (CDemoApp* app = AfxGetDemoApp()) doc->m_pImage->SetJpegQuality(app->m_nJpegQuality);
-        }
+        if (!doc->m_pImage->SelectionIsValid()) m_antsTimer.stop();
+        if (CDemoApp* app = AfxGetDemoApp()) doc->m_pImage->SetJpegQuality(app->m_nJpegQuality);
         CMainFrame* frame = AfxGetMainFrame();
         if (frame && frame->m_wndHistogramBar && frame->m_wndHistogramBar->isVisible()) {
             doc->ComputeHistograms();
@@ -266,7 +264,7 @@ void CDemoView::OnDraw(QPainter& painter)
         painter.drawPolyline(outline);
     }
 
-    for (int i = 0; i < static_cast<int>(doc->m_pFaces->size()); ++i) {
+    for (int i = 0; i < static_cast<int>(doc->Detector().GetFaces().size()); ++i) {
         CRect face = doc->GetFaceRect(i);
         face.OffsetRect(-scroll.x, -scroll.y);
         FrameRect(painter, face, i == m_nHoverFace ? QColor(0, 255, 0) : QColor(255, 0, 0));
@@ -276,7 +274,7 @@ void CDemoView::OnDraw(QPainter& painter)
 void CDemoView::OnPrint(QPainter& painter, int printerDpiX, int printerDpiY)
 {
     CDemoDoc* doc = GetDocument();
-    if (!doc || doc->IsWorkerRunning() || !doc->HasPicture()) return;
+    if (!doc || !doc->HasPicture()) return;
     CFaceImage copy(*doc->m_pImage, true, true, true);
     // A resolution of 0 counts as the screen's 96.
     const long dpiX = copy.GetXDPI() > 0 ? copy.GetXDPI() : 96;
@@ -290,7 +288,7 @@ void CDemoView::OnPrint(QPainter& painter, int printerDpiX, int printerDpiY)
     copy.AlphaStrip();
     painter.drawImage(QRect(100, 100, w, h), copy.ToQImage());
     // The frames keep their zoomed screen positions on the page.
-    for (int i = 0; i < static_cast<int>(doc->m_pFaces->size()); ++i) FrameRect(painter, doc->GetFaceRect(i), Qt::red);
+    for (int i = 0; i < static_cast<int>(doc->Detector().GetFaces().size()); ++i) FrameRect(painter, doc->GetFaceRect(i), Qt::red);
 }
 
 void CDemoView::PrintPage(QPrinter* printer)

@@ -111,7 +111,7 @@ void CDemoView::OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::Keyboard
     } else {
         text = " ";
         HighlightFace(-1);
-        doc->m_nSelectedFace = -1;
+        doc->Detector().SetSelectedFace(-1);
     }
     SetPointerText(text);
 }

@@ -6,6 +6,7 @@
 #include "app/busyindicator.h"
 #include "app/commandids.h"
 #include "app/demoapp.h"
+#include "app/services/appservices.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/uithread.h"
 #include "app/windowplacement.h"
@@ -41,10 +42,12 @@ CMainFrame* AfxGetMainFrame()
     return qobject_cast<CMainFrame*>(AfxGetMainWnd());
 }
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(CAppServices& services) : m_services(services)
 {
     setWindowTitle("OrvaneV5.0");
     RegisterCommands();
+    connect(&m_services, &CAppServices::commandsChanged, this, &CMainFrame::RequestUpdateUI);
+    connect(&m_services.Jobs(), &CJobRunner::jobEnded, this, &CMainFrame::RequestUpdateUI);
 }
 
 CMainFrame::~CMainFrame()
@@ -83,6 +86,8 @@ void CMainFrame::CreateBusyBar()
     m_wndBusyBar->hide();
     m_wndBusyBar->SetRange(0, 300);
     m_pBusy = new CBusyIndicator(m_wndBusyBar, this);
+    m_services.SetBusyBar(this, [this](unsigned id) { ShowBusyIndicator(id); },
+                          [this](unsigned id) { HideBusyIndicator(id); });
     // The bar lies over pane 0 wherever the layout puts that pane.
     m_wndStatusBar->Pane(0)->installEventFilter(this);
 }
@@ -170,14 +175,13 @@ void CMainFrame::SaveSettings()
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     SaveSettings();
-    // Documents may refuse (a save question answered with Cancel, a worker
-    // still ending); the frame then stays open.
-    for (CMDIChildWnd* child : GetChildFrames())
-        if (!child->close()) {
-            event->ignore();
-            return;
-        }
-    event->accept();
+    // A document may refuse (a save question answered with Cancel), or still
+    // finish its work: then the frame stays, and in the second case it
+    // closes itself once that work has ended.
+    if (CloseChildFrames() == CloseResult::Closed)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -5,13 +5,12 @@
 #pragma once
 
 #include "platform/ui/mdiframewnd.h"
-#include "app/registry/modulemenuentry.h"
-
 #include <vector>
 
 class QDockWidget;
 class QMenu;
 class QToolBar;
+class CAppServices;
 class CBandProgressCtrl;
 class CBusyIndicator;
 class CDocTemplate;
@@ -21,7 +20,7 @@ class CStatusBar;
 class CMainFrame : public CMDIFrameWnd {
     Q_OBJECT
 public:
-    CMainFrame();
+    explicit CMainFrame(CAppServices& services);
     ~CMainFrame() override;
 
     // Toolbar, status bar, busy bar, histogram bar, the saved rectangle.
@@ -46,8 +45,6 @@ public:
     bool m_bFullScreen = false;
     bool m_bFaceDBChanged = true;
     QDockWidget* m_wndHistogramBar = nullptr;
-    std::vector<ModuleMenuEntry> m_detectorModules;
-    std::vector<ModuleMenuEntry> m_recognizerModules;
     CBandProgressCtrl* m_wndBusyBar = nullptr;
     bool m_bFaceDBOpen = false;
     bool m_bRecognitionOpen = false;
@@ -80,6 +77,7 @@ private:
     void OnProgramUpgrade();
     void AddMenuStylePopup(QMenu* view);
 
+    CAppServices& m_services;
     std::vector<QMenu*> m_menus;
     int m_nMenuStyle = 1;
 };

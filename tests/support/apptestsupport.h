@@ -4,6 +4,7 @@
 #include "platform/base/appdir.h"
 #include "app/demoapp.h"
 #include "app/mainframe.h"
+#include "app/services/appservices.h"
 
 #include <QCoreApplication>
 #include <QSettings>

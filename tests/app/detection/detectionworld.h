@@ -106,7 +106,7 @@ public:
     bool Detect(CDemoDoc* doc, int seconds = 10)
     {
         if (!Enabled(doc, ID_DETECT_FACE) || !doc->OnCmdMsg(ID_DETECT_FACE)) return false;
-        return PumpUntil([doc] { return !doc->m_hDetectThread.IsRunning(); }, seconds) && (Pump(), true);
+        return PumpUntil([doc] { return !doc->Detector().IsDetecting(); }, seconds) && (Pump(), true);
     }
     QMenu* ModuleChoiceMenu() const
     {

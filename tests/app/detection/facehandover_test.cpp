@@ -54,7 +54,7 @@ public:
         CDemoDoc* doc = NewDocument(Gradient(300, 250));
         StubControl(File("a.so")).SetFaces({kFaceA, kFaceB});
         EXPECT_TRUE(Detect(doc));
-        EXPECT_EQ(doc->m_pFaces->size(), 2u);
+        EXPECT_EQ(doc->Detector().GetFaces().size(), 2u);
         return doc;
     }
     // The pointer over a face, as the view reports it; the picture window is
@@ -112,7 +112,7 @@ TEST(FaceHandOver, CommandsNeedAFaceUnderThePointerAndNoRunningWorker)
         world.View(doc)->GetParentFrame()->MDIActivate();
         Pump();
         if (c.stale >= 0)
-            doc->m_nSelectedFace = c.stale;
+            doc->Detector().SetSelectedFace(c.stale);
         else
             doc->HitTestFace(c.pointer);
         for (unsigned id : {ID_ADD_TO_FACEDB, ID_RECOGNIZE_FACE}) {
@@ -134,7 +134,7 @@ TEST(FaceHandOver, CommandsNeedAFaceUnderThePointerAndNoRunningWorker)
     EXPECT_FALSE(world.Frame()->m_bFaceDBOpen);
     EXPECT_FALSE(world.Frame()->m_bRecognitionOpen);
     a.Hold(false);
-    ASSERT_TRUE(PumpUntil([&] { return !doc->m_hDetectThread.IsRunning(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !doc->Detector().IsDetecting(); }));
     Pump();
     // The new list replaced the old one: nothing is selected until the pointer moves.
     EXPECT_FALSE(Enabled(doc, ID_ADD_TO_FACEDB));
@@ -149,8 +149,10 @@ TEST(FaceHandOver, AddToFaceDatabaseOpensTheWindowOnceAndStartsAPersonWithTheCro
     CMainFrame* frame = world.Frame();
 
     // A face the picture no longer holds (it shrank since the detection) opens nothing.
-    doc->m_pFaces->push_back(CRect(310, 10, 350, 60));
-    doc->m_nSelectedFace = 2;
+    std::vector<CRect> faces = doc->Detector().GetFaces();
+    faces.push_back(CRect(310, 10, 350, 60));
+    doc->Detector().SetFaces(faces);
+    doc->Detector().SetSelectedFace(2);
     EXPECT_TRUE(world.Send(ID_ADD_TO_FACEDB));
     EXPECT_FALSE(frame->m_bFaceDBOpen);
     EXPECT_TRUE(FramesOf<CFaceDBFrame>(frame).empty());

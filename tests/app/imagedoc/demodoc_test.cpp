@@ -359,9 +359,9 @@ TEST(ImageDocument, ClosingWhileAWorkerRunsWaitsForItWithoutBlocking)
     QPointer<CDemoDoc> alive(doc);
     std::atomic<bool> release{false};
     std::atomic<long> sawEscape{0};
-    ASSERT_TRUE(doc->StartWorker(doc->m_hProcessThread, [&] {
+    ASSERT_TRUE(doc->StartProcessing([&](CFaceImage& picture) {
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        sawEscape = doc->m_pImage->GetEscape();
+        sawEscape = picture.GetEscape();
     }));
     CMainFrame* frame = world.Frame();
     EXPECT_FALSE(frame->IsCommandEnabled(ID_EDIT_UNDO));

@@ -121,7 +121,7 @@ TEST(ImageView, FaceUnderThePointerIsHighlightedAndSelected)
     ImageDocWorld world;
     CDemoDoc* doc = world.NewDocument(Gradient(200, 200));
     CDemoView* view = world.View(doc);
-    *doc->m_pFaces = {CRect(10, 20, 50, 70), CRect(40, 20, 90, 70)};
+    doc->Detector().SetFaces({CRect(10, 20, 50, 70), CRect(40, 20, 90, 70)});
     doc->m_fZoom = 2;
     doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
 
@@ -134,12 +134,12 @@ TEST(ImageView, FaceUnderThePointerIsHighlightedAndSelected)
     };
     for (const Case& c : cases) {
         MoveTo(view, c.client);
-        EXPECT_EQ(doc->m_nSelectedFace, c.face) << c.client.x() << "," << c.client.y();
+        EXPECT_EQ(doc->Detector().GetSelectedFace(), c.face) << c.client.x() << "," << c.client.y();
         EXPECT_EQ(view->GetHoverFace(), c.face);
     }
     MoveTo(view, QPoint(20, 40));
     MoveTo(view, QPoint(500, 40)); // out of the picture
-    EXPECT_EQ(doc->m_nSelectedFace, -1);
+    EXPECT_EQ(doc->Detector().GetSelectedFace(), -1);
     EXPECT_EQ(view->GetHoverFace(), -1);
     doc->m_fZoom = 0.75f;
     EXPECT_EQ(doc->GetFaceRect(0), CRect(7, 15, 37, 52));
@@ -206,16 +206,19 @@ TEST(ImageView, TrackerRectangleBecomesTheSelectionUnlessAWorkerRuns)
     EXPECT_EQ(view->GetTracker(), CRect(50, 20, 70, 50));
     EXPECT_TRUE(doc->m_pImage->SelectionIsInside(55, 100 - 1 - 25));
 
-    // While a worker runs the picture's selection is not touched.
+    // While a job runs the picture's selection is not touched.
     std::atomic<bool> release{false};
-    doc->StartWorker(doc->m_hDetectThread, [&] {
+    ASSERT_TRUE(doc->StartProcessing([&](CFaceImage&) {
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    }));
     Drag(view, {80, 80}, {95, 95});
     EXPECT_FALSE(doc->m_pImage->SelectionIsInside(85, 100 - 1 - 85));
     release = true;
-    doc->m_hDetectThread.Join();
-    Pump();
+    for (int i = 0; i < 2000 && doc->IsWorkerRunning(); ++i) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(doc->IsWorkerRunning());
 }
 
 TEST(ImageView, ZoomToolClicksZoomInAndOut)

@@ -18,6 +18,7 @@
 #include "app/facedb/recogids.h"
 #include "app/facedb/recogtemplate.h"
 #include "platform/ui/statusbar.h"
+#include "app/services/appservices.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -45,7 +46,7 @@ protected:
         });
         m_run = std::make_unique<ProgramRun>();
         if (!m_run->app->m_pRecogTemplate) {
-            m_template.reset(CreateRecogTemplate());
+            m_template.reset(CreateRecogTemplate(m_run->app->Services()));
             m_run->app->m_pRecogTemplate = m_template.get();
         }
     }
@@ -61,10 +62,10 @@ protected:
     // Registers modules for the module menu, as start-up reads them.
     void Modules(const std::vector<std::string>& dllNames)
     {
-        Frame()->m_recognizerModules.clear();
+        std::vector<ModuleMenuEntry> modules;
         for (size_t i = 0; i < dllNames.size(); ++i)
-            Frame()->m_recognizerModules.push_back(
-                {CString(dllNames[i]), static_cast<unsigned>(ID_RECOGNIZER_FIRST + i), CString(dllNames[i])});
+            modules.push_back({CString(dllNames[i]), static_cast<unsigned>(ID_RECOGNIZER_FIRST + i), CString(dllNames[i])});
+        m_run->app->Services().SetRecognizerModules(std::move(modules));
     }
     // Stores one person per colour, one sample each, in this order.
     static void StoreFaces(const std::vector<std::pair<std::string, COLORREF>>& faces)

@@ -1,0 +1,19 @@
+#include "app/services/appservices.h"
+
+CAppServices::CAppServices(QObject* parent) : QObject(parent) {}
+
+CAppServices::~CAppServices() = default;
+
+void CAppServices::SetBusyBar(QObject* owner, std::function<void(unsigned)> show, std::function<void(unsigned)> hide)
+{
+    m_busyOwner = owner;
+    m_showBusy = std::move(show);
+    m_hideBusy = std::move(hide);
+}
+
+CJobEndNotice CAppServices::BusyWhile(unsigned id)
+{
+    if (!m_busyOwner) return {};
+    m_showBusy(id);
+    return m_jobs.AtEnd(m_busyOwner, [this, id] { m_hideBusy(id); });
+}

@@ -1,0 +1,50 @@
+// What the documents and windows of the program use of the program around
+// them, handed to each when it is made: the job runner, the busy bar, ...
+// Everything here is used on the UI thread; jobs reach the busy bar through
+// the end notice they capture.
+#pragma once
+
+#include "app/registry/modulemenuentry.h"
+#include "platform/ui/jobrunner.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class CAppServices : public QObject {
+    Q_OBJECT
+public:
+    explicit CAppServices(QObject* parent = nullptr);
+    ~CAppServices() override;
+
+    CJobRunner& Jobs() { return m_jobs; }
+
+    // The registered modules as start-up read them, in registry order: the
+    // entries of the module-choice menus.
+    const std::vector<ModuleMenuEntry>& DetectorModules() const { return m_detectorModules; }
+    const std::vector<ModuleMenuEntry>& RecognizerModules() const { return m_recognizerModules; }
+    void SetDetectorModules(std::vector<ModuleMenuEntry> modules) { m_detectorModules = std::move(modules); }
+    void SetRecognizerModules(std::vector<ModuleMenuEntry> modules) { m_recognizerModules = std::move(modules); }
+
+    // A document's state changed in a way that enables or disables commands.
+    void CommandsChanged() { emit commandsChanged(); }
+
+    // The busy bar runs with this id (1 detection, 2 recognition, 3 training)
+    // until the returned notice is destroyed, on whatever thread.
+    CJobEndNotice BusyWhile(unsigned id);
+    // The main frame's bar; owner ends the link when it goes.
+    void SetBusyBar(QObject* owner, std::function<void(unsigned)> show, std::function<void(unsigned)> hide);
+
+signals:
+    void commandsChanged();
+
+private:
+    CJobRunner m_jobs;
+    std::vector<ModuleMenuEntry> m_detectorModules;
+    std::vector<ModuleMenuEntry> m_recognizerModules;
+    QPointer<QObject> m_busyOwner;
+    std::function<void(unsigned)> m_showBusy;
+    std::function<void(unsigned)> m_hideBusy;
+};
