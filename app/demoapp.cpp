@@ -6,6 +6,7 @@
 #include "platform/base/appdir.h"
 #include "app/commandids.h"
 #include "app/commands.h"
+#include "app/demodoc.h"
 #include "platform/ui/doctemplate.h"
 #include "app/facedb/facedbtemplates.h"
 #include "platform/ui/document.h"
@@ -51,6 +52,8 @@ bool CDemoApp::InitInstance()
     LoadStdProfileSettings(9);
 
     m_pImageTemplate = CreateImageTemplate(*m_services);
+    m_services->SetPictureWindowMaker(
+        [this](std::unique_ptr<CFaceImage> picture, const CString& title) { OpenPictureWindow(std::move(picture), title); });
     m_ownedTemplates.emplace_back(m_pImageTemplate);
     AddDocTemplate(m_pImageTemplate);
     m_pFaceDBTemplate = CreateFaceDBTemplate();
@@ -134,15 +137,14 @@ void CDemoApp::OnFilePrintSetup()
     dlg.exec();
 }
 
-CDocument* CDemoApp::NewImageDocument(const char* titlePattern)
+void CDemoApp::OpenPictureWindow(std::unique_ptr<CFaceImage> picture, const CString& title)
 {
-    if (!m_pImageTemplate)
-        return nullptr;
-    CDocument* doc = m_pImageTemplate->OpenDocumentFile(CString());
+    auto* doc = m_pImageTemplate ? static_cast<CDemoDoc*>(m_pImageTemplate->OpenDocumentFile(CString())) : nullptr;
     if (!doc)
-        return nullptr;
-    CString title;
-    title.Format(titlePattern, m_nNewImageCount++);
+        return;
     doc->SetTitle(title);
-    return doc;
+    doc->SetPicture(std::move(picture));
+    // The view shows a picture only after the refresh hint.
+    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
+    doc->UpdateStatusBar();
 }

@@ -34,14 +34,10 @@ public:
     static CString BuildFilterString(bool open);
     bool PromptForFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type);
 
-    // Opens a new empty image document for a picture made by a command and
-    // titles it with the counter (pattern holds one %d); null when no
-    // document could be made.
-    CDocument* NewImageDocument(const char* titlePattern);
-    // Shows a picture made by a command in such a new document.
+    // Shows a picture made by a command in a new image document titled with
+    // the window counter (pattern holds one %d).
     void ShowNewPicture(std::unique_ptr<CFaceImage> picture, const char* titlePattern);
 
-    int m_nNewImageCount = 1;
     CDocTemplate* m_pImageTemplate = nullptr;
     CDocTemplate* m_pFaceDBTemplate = nullptr;
     CDocTemplate* m_pFaceBrowseTemplate = nullptr;
@@ -61,6 +57,7 @@ private:
     void OnAppAbout();
     void OnCloseAll();
     void OnFilePrintSetup();
+    void OpenPictureWindow(std::unique_ptr<CFaceImage> picture, const CString& title);
     // The built-in pictures, the computed pattern and the two demonstration
     // files written in the current directory (builtinpictures.cpp).
     void OnCreateFromArray();

@@ -82,6 +82,8 @@ bool CDemoDoc::OnUpdateCmdUI(CCmdUI& cmdUI)
 
 void CDemoDoc::RegisterCommands()
 {
+    for (const ImageOperation& op : ImageOperations())
+        OnCommand(op.id, [this, &op] { RunOperation(op); }, [this, &op](CCmdUI& ui) { ui.Enable(CanRun(op)); });
     auto pictureRule = [this](CCmdUI& ui) { ui.Enable(CanChangePicture()); };
     OnUpdate(ID_FILE_SAVE, [](CCmdUI& ui) { ui.Enable(false); });
     OnUpdate(ID_FILE_SAVE_AS, pictureRule);
@@ -330,36 +332,65 @@ void CDemoDoc::RefreshViews()
     UpdateAllViews(nullptr, WM_IMAGE_DONE);
 }
 
-bool CDemoDoc::StartProcessing(std::function<void(CFaceImage&)> kitCall)
+bool CDemoDoc::CanRun(const ImageOperation& op) const
 {
-    if (!CanChangePicture()) return false;
-    SubmitUndo();
+    return CanChangePicture() && (!op.enable || op.enable(*m_pImage));
+}
+
+void CDemoDoc::RunOperation(const ImageOperation& op)
+{
+    if (!CanRun(op)) return;
+    OpRun run;
+    run.params = m_nParam;  // parameters a command does not set keep their values
+    if (op.ask && !op.ask(*this, run)) return;
+    m_nParam = run.params;
+    m_nCommand = op.id;
+    if (op.undoStep) SubmitUndo();
+    if (op.thread == OpThread::Ui) {
+        CStopwatch watch;
+        op.run(*m_pImage, run);
+        FinishOperation(op, nullptr, std::move(run.windows), watch.ElapsedSeconds());
+        return;
+    }
     m_pWorking = std::make_shared<CFaceImage>(*m_pImage, true, true, true);
     m_pWorking->SetProgress(0);
     m_pWorking->SetEscape(0);
-    auto work = [picture = m_pWorking, kitCall = std::move(kitCall)] {
+    auto work = [picture = m_pWorking, kitCall = op.run, run = std::move(run)]() mutable {
         CStopwatch watch;
-        kitCall(*picture);  // the kit's result is not examined
+        kitCall(*picture, run);  // the kit's result is not examined
         picture->SetProgress(100);
-        return watch.ElapsedSeconds();
+        return std::make_pair(std::move(run.windows), watch.ElapsedSeconds());
     };
     m_services.Jobs().Start(m_processJob, this, std::move(work),
-                            [this, picture = m_pWorking](double seconds) { OnProcessingDone(picture, seconds); });
+                            [this, op, picture = m_pWorking](std::pair<std::vector<NewPicture>, double> done) {
+                                m_progressTimer.stop();
+                                m_pWorking.reset();
+                                if (!IsClosePending()) FinishOperation(op, picture, std::move(done.first), done.second);
+                                OnJobEnded();
+                            });
     m_progressTimer.start();
     m_services.CommandsChanged();
-    return true;
 }
 
-void CDemoDoc::OnProcessingDone(std::shared_ptr<CFaceImage> result, double seconds)
+void CDemoDoc::FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed,
+                               std::vector<NewPicture> windows, double seconds)
 {
-    m_progressTimer.stop();
-    m_pWorking.reset();
-    if (!IsClosePending()) {
-        m_pImage = std::make_unique<CFaceImage>(std::move(*result));
-        m_fElapsed = static_cast<float>(seconds);
-        RefreshAfterWork();
+    if (op.changesPicture && changed) m_pImage = std::make_unique<CFaceImage>(std::move(*changed));
+    if (op.timed) m_fElapsed = static_cast<float>(seconds);
+    if (op.changesPicture) RefreshViews();
+    UpdateStatusBar();
+    OpenNewWindows(std::move(windows), op.numbering);
+}
+
+void CDemoDoc::OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering)
+{
+    const int shared = numbering == OpNumbering::SharedNew && !windows.empty() ? m_services.NewImageNumber() : 0;
+    for (NewPicture& window : windows) {
+        const int number = numbering == OpNumbering::SharedNew ? shared : m_services.TakeImageNumber();
+        CString title;
+        title.Format(window.title.GetString(), number, GetTitle().GetString());
+        m_services.ShowPictureWindow(std::move(window.picture), title);
     }
-    OnJobEnded();
 }
 
 void CDemoDoc::StopWork()

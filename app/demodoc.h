@@ -14,6 +14,7 @@
 #include "platform/image/faceimage.h"
 #include "platform/base/geometry.h"
 #include "app/detectorhost.h"
+#include "app/imageops/imageoperation.h"
 #include "app/undoring.h"
 #include "platform/ui/jobrunner.h"
 
@@ -69,10 +70,13 @@ public:
     bool IsWorkerRunning() const { return m_processJob.IsRunning() || m_detector.IsDetecting(); }
     // The rule that enables every command that reads or changes the picture.
     bool CanChangePicture() const { return HasPicture() && !IsWorkerRunning(); }
-    // Runs kitCall on a copy of the picture on a worker, after an undo step;
-    // the copy becomes the picture when the job is done. Pane 2 shows the
-    // kit's progress meanwhile; a close makes the kit give up.
-    bool StartProcessing(std::function<void(CFaceImage&)> kitCall);
+    // The enabling of an image command: the rule and the row's own condition.
+    bool CanRun(const ImageOperation& op) const;
+    // Carries out an image command (any row; the table's rows are the
+    // document's commands). A job works on a copy of the picture, which
+    // becomes the picture when it is done; pane 2 shows the kit's progress
+    // meanwhile, and a close makes the kit give up.
+    void RunOperation(const ImageOperation& op);
     // After a job's result was taken: finishes a close that waited for it.
     void OnJobEnded();
     // A job changed what the views show: refresh them and the status bar.
@@ -108,7 +112,7 @@ public:
     void OnZoomNormal();
 
     std::unique_ptr<CFaceImage> m_pImage;
-    int m_nParam[5] = {};
+    OpParams m_nParam{};
     unsigned m_nCommand = 0;
     std::vector<CPoint> m_ptSelection = std::vector<CPoint>(kMaxSelectionPoints);
     int m_nSelectionPoints = 0;
@@ -132,7 +136,9 @@ protected:
 private:
     void RegisterCommands();
     void OnUpdateUndo(CCmdUI& cmdUI) const;
-    void OnProcessingDone(std::shared_ptr<CFaceImage> result, double seconds);
+    void FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed,
+                         std::vector<NewPicture> windows, double seconds);
+    void OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering);
     void OpenFurtherFrames(const CString& path, int type, int count);
     void SetStatusPane(int pane, const CString& text) const;
     void SetZoom(float zoom, const char* paneFormat);
@@ -141,8 +147,8 @@ private:
     CAppServices& m_services;
     CDetectorHost m_detector;
     CJobSlot m_processJob;
-    // The processing job's picture: its progress is shown and a close sets
-    // its cancel value; both are atomic in the kit.
+    // The running job's copy of the picture: its progress is shown and a
+    // close sets its cancel value; both are atomic in the kit.
     std::shared_ptr<CFaceImage> m_pWorking;
     QTimer m_progressTimer;
     CUndoRing<CFaceImage> m_undo;

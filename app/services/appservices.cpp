@@ -1,5 +1,7 @@
 #include "app/services/appservices.h"
 
+#include "platform/image/faceimage.h"
+
 CAppServices::CAppServices(QObject* parent) : QObject(parent) {}
 
 CAppServices::~CAppServices() = default;
@@ -16,4 +18,14 @@ CJobEndNotice CAppServices::BusyWhile(unsigned id)
     if (!m_busyOwner) return {};
     m_showBusy(id);
     return m_jobs.AtEnd(m_busyOwner, [this, id] { m_hideBusy(id); });
+}
+
+void CAppServices::SetPictureWindowMaker(std::function<void(std::unique_ptr<CFaceImage>, const CString&)> maker)
+{
+    m_makePictureWindow = std::move(maker);
+}
+
+void CAppServices::ShowPictureWindow(std::unique_ptr<CFaceImage> picture, const CString& title)
+{
+    if (m_makePictureWindow) m_makePictureWindow(std::move(picture), title);
 }

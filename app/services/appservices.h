@@ -11,7 +11,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class CFaceImage;
 
 class CAppServices : public QObject {
     Q_OBJECT
@@ -31,6 +34,16 @@ public:
     // A document's state changed in a way that enables or disables commands.
     void CommandsChanged() { emit commandsChanged(); }
 
+    // A new picture window made by a command, titled as given.
+    void ShowPictureWindow(std::unique_ptr<CFaceImage> picture, const CString& title);
+    void SetPictureWindowMaker(std::function<void(std::unique_ptr<CFaceImage>, const CString&)> maker);
+    // The one counter that numbers such windows, 1 at start: a window takes
+    // its value and increments it, or several share the value it is
+    // incremented to.
+    int TakeImageNumber() { return m_nNewImageCount++; }
+    int NewImageNumber() { return ++m_nNewImageCount; }
+    int ImageNumber() const { return m_nNewImageCount; }
+
     // The busy bar runs with this id (1 detection, 2 recognition, 3 training)
     // until the returned notice is destroyed, on whatever thread.
     CJobEndNotice BusyWhile(unsigned id);
@@ -47,4 +60,6 @@ private:
     QPointer<QObject> m_busyOwner;
     std::function<void(unsigned)> m_showBusy;
     std::function<void(unsigned)> m_hideBusy;
+    std::function<void(std::unique_ptr<CFaceImage>, const CString&)> m_makePictureWindow;
+    int m_nNewImageCount = 1;
 };

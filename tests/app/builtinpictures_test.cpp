@@ -82,7 +82,7 @@ TEST(BuiltInPictures, EachCommandOpensItsPictureUnderACountedTitle)
         EXPECT_EQ(doc->GetSnapshot().size(), QSize(c.width, c.height));
     }
     EXPECT_TRUE(log.texts.empty());
-    EXPECT_EQ(run.app->m_nNewImageCount, number);
+    EXPECT_EQ(run.app->Services().ImageNumber(), number);
 
     // The program carries no second JPEG picture: the error, no window, and
     // the counter stays.
@@ -91,7 +91,7 @@ TEST(BuiltInPictures, EachCommandOpensItsPictureUnderACountedTitle)
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_NE(log.texts[0].find("IDR_JPG2"), std::string::npos) << log.texts[0];
     EXPECT_EQ(DocumentCount(run), before);
-    EXPECT_EQ(run.app->m_nNewImageCount, number);
+    EXPECT_EQ(run.app->Services().ImageNumber(), number);
 }
 
 TEST(BuiltInPictures, ComputedPatternFollowsItsFormula)

@@ -143,7 +143,9 @@ TEST(Closing, DuringHeldWorkNothingWaitsAndEverythingIsGivenBackWhenTheWorkEnds)
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(window->isVisible(), !closes) << "the window waits for the work";
             EXPECT_TRUE(world.Frame()->m_wndBusyBar->isVisible());
-            if (way == Way::Quit) EXPECT_TRUE(world.Frame()->isVisible()) << "the quit waits for the work";
+            if (way == Way::Quit) {
+                EXPECT_TRUE(world.Frame()->isVisible()) << "the quit waits for the work";
+            }
 
             world.Release(work);
             if (closes) {

@@ -227,8 +227,7 @@ TEST(DetectionEndToEnd, TheShippedModuleFramesFacesOfTheBandPhoto)
 {
     const fs::path program(ORVANE_PROGRAM_DIR);
     for (const char* file : {"vek_facedector.so", "data/vek_linear_mask.mdl", "data/vek_2nd_mask.mdl"})
-        if (!fs::exists(program / file) || fs::file_size(program / file) == 0)
-            GTEST_SKIP() << "the detection module and its models are not built";
+        ASSERT_TRUE(fs::exists(program / file) && fs::file_size(program / file) > 0) << file;
     DetectionWorld world;
     world.run.reset();
     fs::remove(world.File("data/module.dat"));

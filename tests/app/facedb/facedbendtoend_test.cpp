@@ -117,10 +117,7 @@ TEST(FaceDBEndToEnd, FacesOfAPhotoAreStoredAndShownAfterARestart)
     if (phase != "show") {
         ProgramRun run;
         ASSERT_TRUE(run.started);
-        if (!run.app->m_pFaceDBTemplate) {
-            SetMessageBoxHook(previous);
-            GTEST_SKIP() << "the program does not make the face database templates yet";
-        }
+        ASSERT_NE(run.app->m_pFaceDBTemplate, nullptr);
         AddFaces(run.Frame());
     }
     if (phase != "add") {

@@ -120,7 +120,6 @@ TEST(ImageDocument, NamesWithoutAKnownExtensionAreRecognisedFromTheContent)
 
 TEST(ImageDocument, MultiFrameFilesOpenOneWindowPerFrameWhenAsked)
 {
-    int tested = 0;
     for (const Format& f : {Format{"tif", FORMAT_TIF, true}, Format{"gif", FORMAT_GIF, true}}) {
         SCOPED_TRACE(f.ext);
         ImageDocWorld world;
@@ -133,8 +132,7 @@ TEST(ImageDocument, MultiFrameFilesOpenOneWindowPerFrameWhenAsked)
         ASSERT_NE(file, nullptr);
         const bool written = pages[0]->Encode(file, list, 3, f.type);
         std::fclose(file);
-        if (!written) continue; // no multi-page writer for this format in this build
-        ++tested;
+        ASSERT_TRUE(written);
 
         world.boxAnswer = IDCANCEL;
         world.Open(path);
@@ -155,7 +153,6 @@ TEST(ImageDocument, MultiFrameFilesOpenOneWindowPerFrameWhenAsked)
         auto* third = dynamic_cast<CDemoDoc*>(docs[2]);
         EXPECT_TRUE(SamePixels(*third->m_pImage, *pages[2]));
     }
-    if (tested == 0) GTEST_SKIP() << "no multi-page writer in this build";
 }
 
 TEST(ImageDocument, UndoRingKeepsEightStepsAndRedoReturnsTheSamePictures)
@@ -359,10 +356,11 @@ TEST(ImageDocument, ClosingWhileAWorkerRunsWaitsForItWithoutBlocking)
     QPointer<CDemoDoc> alive(doc);
     std::atomic<bool> release{false};
     std::atomic<long> sawEscape{0};
-    ASSERT_TRUE(doc->StartProcessing([&](CFaceImage& picture) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        sawEscape = picture.GetEscape();
-    }));
+    doc->RunOperation({.id = 0, .run = [&](CFaceImage& picture, OpRun&) {
+                           while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                           sawEscape = picture.GetEscape();
+                       }});
+    ASSERT_TRUE(doc->IsWorkerRunning());
     CMainFrame* frame = world.Frame();
     EXPECT_FALSE(frame->IsCommandEnabled(ID_EDIT_UNDO));
     EXPECT_FALSE(frame->IsCommandEnabled(ID_FILE_SAVE_AS));

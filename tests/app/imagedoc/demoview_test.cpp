@@ -208,9 +208,10 @@ TEST(ImageView, TrackerRectangleBecomesTheSelectionUnlessAWorkerRuns)
 
     // While a job runs the picture's selection is not touched.
     std::atomic<bool> release{false};
-    ASSERT_TRUE(doc->StartProcessing([&](CFaceImage&) {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }));
+    doc->RunOperation({.id = 0, .run = [&](CFaceImage&, OpRun&) {
+                           while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       }});
+    ASSERT_TRUE(doc->IsWorkerRunning());
     Drag(view, {80, 80}, {95, 95});
     EXPECT_FALSE(doc->m_pImage->SelectionIsInside(85, 100 - 1 - 85));
     release = true;

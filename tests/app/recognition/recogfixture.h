@@ -57,7 +57,12 @@ protected:
     }
     void OpenGate(const std::string& name) const
     {
-        if (auto open = StubFunction<void (*)()>(name, "Stub_OpenGate")) open();
+        // Held while the call runs: the opened gate may let the last other
+        // user of the module unload it.
+        void* handle = dlopen((m_dir / name).c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!handle) return;
+        if (auto open = reinterpret_cast<void (*)()>(dlsym(handle, "Stub_OpenGate"))) open();
+        dlclose(handle);
     }
 
     // Runs the event loop until done() or 10 s.
