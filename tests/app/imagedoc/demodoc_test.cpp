@@ -128,7 +128,8 @@ TEST(ImageDocument, MultiFrameFilesOpenOneWindowPerFrameWhenAsked)
         pages[1]->Light(40);
         pages[2]->Light(-40);
         CFaceImage* list[3] = {pages[0].get(), pages[1].get(), pages[2].get()};
-        std::FILE* file = std::fopen(path.toUtf8().constData(), "wb");
+        // Readable as well: the TIFF writer reads back earlier pages to link the next.
+        std::FILE* file = std::fopen(path.toUtf8().constData(), "w+b");
         ASSERT_NE(file, nullptr);
         const bool written = pages[0]->Encode(file, list, 3, f.type);
         std::fclose(file);
