@@ -65,14 +65,36 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    // Mouse tools (demoviewtools.cpp).
+    // The mouse tools, one row per tool mode of the document: what a left
+    // press, a left drag, a left release, a right press and a right drag do
+    // (null: nothing), and whether the right button opens the context menu
+    // (demoviewtools.cpp).
+    struct Tool {
+        int mode;
+        void (CDemoView::*press)(CPoint point, Qt::KeyboardModifiers keys);
+        void (CDemoView::*drag)(CPoint point, long x, long y, Qt::KeyboardModifiers keys);
+        void (CDemoView::*release)(CPoint point);
+        void (CDemoView::*rightPress)(CPoint point, Qt::KeyboardModifiers keys);
+        void (CDemoView::*rightDrag)(long x, long y, Qt::KeyboardModifiers keys);
+        bool contextMenu;
+    };
+    static const Tool* ToolFor(int mode);
+    const Tool* CurrentTool() const;
+
     void OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys);
     void OnLButtonUp(CPoint point);
     void OnRButtonDown(CPoint point, Qt::KeyboardModifiers keys);
     void OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
-    void DragLeft(CPoint point, long x, long y, Qt::KeyboardModifiers keys);
-    void DragRight(long x, long y, Qt::KeyboardModifiers keys);
-    void TrackerPress(CPoint point);
+    void StartDrag(CPoint point, Qt::KeyboardModifiers keys);
+    void PanDrag(CPoint point, long x, long y, Qt::KeyboardModifiers keys);
+    void SelectDrag(CPoint point, long x, long y, Qt::KeyboardModifiers keys);
+    void SelectRelease(CPoint point);
+    void SelectRightPress(CPoint point, Qt::KeyboardModifiers keys);
+    void SelectRightDrag(long x, long y, Qt::KeyboardModifiers keys);
+    void ZoomInClick(CPoint point, Qt::KeyboardModifiers keys);
+    void ZoomOutClick(CPoint point, Qt::KeyboardModifiers keys);
+    void TextClick(CPoint point, Qt::KeyboardModifiers keys);
+    void TrackerPress(CPoint point, Qt::KeyboardModifiers keys);
     void TrackerMove(CPoint point);
     void TrackerRelease();
     void HighlightFace(int face);

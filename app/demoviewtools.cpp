@@ -87,6 +87,30 @@ void CDemoView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) OnLButtonUp(ToCPoint(event->position().toPoint()));
 }
 
+// --- the tools --------------------------------------------------------------------------
+
+const CDemoView::Tool* CDemoView::ToolFor(int mode)
+{
+    static const Tool kTools[] = {
+        {0, &CDemoView::StartDrag, &CDemoView::PanDrag, nullptr, nullptr, nullptr, true},
+        {1, &CDemoView::StartDrag, &CDemoView::SelectDrag, &CDemoView::SelectRelease, &CDemoView::SelectRightPress,
+         &CDemoView::SelectRightDrag, true},
+        // The right button zooms out here, so it opens no menu.
+        {2, &CDemoView::ZoomInClick, nullptr, nullptr, &CDemoView::ZoomOutClick, nullptr, false},
+        {3, &CDemoView::TextClick, nullptr, nullptr, nullptr, nullptr, true},
+        {4, &CDemoView::TrackerPress, nullptr, nullptr, nullptr, nullptr, true},
+    };
+    for (const Tool& tool : kTools)
+        if (tool.mode == mode) return &tool;
+    return nullptr;  // -1: no tool
+}
+
+const CDemoView::Tool* CDemoView::CurrentTool() const
+{
+    CDemoDoc* doc = GetDocument();
+    return doc ? ToolFor(doc->m_nToolMode) : nullptr;
+}
+
 // --- pointer moves ----------------------------------------------------------------
 
 void CDemoView::OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
@@ -105,9 +129,10 @@ void CDemoView::OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::Keyboard
         const CPoint scroll = GetScrollPosition();
         HighlightFace(doc->HitTestFace(point + scroll));
         text = doc->PixelReadout(x, y);
-        if ((buttons & Qt::RightButton) && !(buttons & Qt::LeftButton) && doc->m_nToolMode == 1)
-            DragRight(x, y, keys);
-        if (buttons & Qt::LeftButton) DragLeft(point, x, y, keys);
+        const Tool* tool = CurrentTool();
+        if (tool && tool->rightDrag && (buttons & Qt::RightButton) && !(buttons & Qt::LeftButton))
+            (this->*tool->rightDrag)(x, y, keys);
+        if (tool && tool->drag && (buttons & Qt::LeftButton)) (this->*tool->drag)(point, x, y, keys);
     } else {
         text = " ";
         HighlightFace(-1);
@@ -116,19 +141,19 @@ void CDemoView::OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::Keyboard
     SetPointerText(text);
 }
 
-void CDemoView::DragLeft(CPoint point, long x, long y, Qt::KeyboardModifiers keys)
+void CDemoView::PanDrag(CPoint point, long, long, Qt::KeyboardModifiers)
+{
+    viewport()->setCursor(Qt::SizeAllCursor);
+    const QSize client = viewport()->size();
+    CPoint pos(m_totalSize.cx > client.width() ? m_ptScrollStart.x + m_ptDragStart.x - point.x : 0,
+               m_totalSize.cy > client.height() ? m_ptScrollStart.y + m_ptDragStart.y - point.y : 0);
+    ScrollToPosition(pos);
+    viewport()->update();
+}
+
+void CDemoView::SelectDrag(CPoint point, long x, long y, Qt::KeyboardModifiers keys)
 {
     CDemoDoc* doc = GetDocument();
-    if (doc->m_nToolMode == 0) {
-        viewport()->setCursor(Qt::SizeAllCursor);
-        const QSize client = viewport()->size();
-        CPoint pos(m_totalSize.cx > client.width() ? m_ptScrollStart.x + m_ptDragStart.x - point.x : 0,
-                   m_totalSize.cy > client.height() ? m_ptScrollStart.y + m_ptDragStart.y - point.y : 0);
-        ScrollToPosition(pos);
-        viewport()->update();
-        return;
-    }
-    if (doc->m_nToolMode != 1) return;
     viewport()->setCursor(Qt::CrossCursor);
     auto& pts = doc->m_ptSelection;
     if (keys & Qt::ShiftModifier) {
@@ -154,7 +179,7 @@ void CDemoView::DragLeft(CPoint point, long x, long y, Qt::KeyboardModifiers key
     viewport()->update();
 }
 
-void CDemoView::DragRight(long x, long y, Qt::KeyboardModifiers keys)
+void CDemoView::SelectRightDrag(long x, long y, Qt::KeyboardModifiers keys)
 {
     CDemoDoc* doc = GetDocument();
     if (!m_bRightDrag) return;
@@ -188,29 +213,7 @@ void CDemoView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys)
 {
     CDemoDoc* doc = GetDocument();
     if (!doc) return;
-    const bool picture = !PictureSize().isEmpty();
-    switch (doc->m_nToolMode) {
-    case 0:
-    case 1:
-        doc->m_bRectSelection = (keys & Qt::ShiftModifier) != 0;
-        if (picture) {
-            m_ptScrollStart = GetScrollPosition();
-            m_ptDragStart = point;
-        }
-        break;
-    case 2:
-        if (!doc->m_bPickTransparency) PostCommand(ID_ZOOM_IN);
-        break;
-    case 3:
-        // One stamp per choice of the text tool; the stamp itself comes with it.
-        doc->m_nToolMode = -1;
-        break;
-    case 4:
-        TrackerPress(point);
-        break;
-    default:
-        break;
-    }
+    if (const Tool* tool = CurrentTool(); tool && tool->press) (this->*tool->press)(point, keys);
     if (!doc->m_bPickTransparency) {
         m_antsTimer.stop();
         doc->m_nSelectionPoints = 0;
@@ -219,14 +222,43 @@ void CDemoView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys)
     }
 }
 
-void CDemoView::OnLButtonUp(CPoint)
+void CDemoView::StartDrag(CPoint point, Qt::KeyboardModifiers keys)
 {
-    CDemoDoc* doc = GetDocument();
+    GetDocument()->m_bRectSelection = (keys & Qt::ShiftModifier) != 0;
+    if (PictureSize().isEmpty()) return;
+    m_ptScrollStart = GetScrollPosition();
+    m_ptDragStart = point;
+}
+
+void CDemoView::ZoomInClick(CPoint, Qt::KeyboardModifiers)
+{
+    if (!GetDocument()->m_bPickTransparency) PostCommand(ID_ZOOM_IN);
+}
+
+void CDemoView::ZoomOutClick(CPoint, Qt::KeyboardModifiers)
+{
+    if (!GetDocument()->m_bPickTransparency) PostCommand(ID_ZOOM_OUT);
+}
+
+void CDemoView::TextClick(CPoint, Qt::KeyboardModifiers)
+{
+    // One stamp per choice of the text tool; the stamp itself comes with it.
+    GetDocument()->m_nToolMode = -1;
+}
+
+void CDemoView::OnLButtonUp(CPoint point)
+{
     if (m_nTrackMode) {
         TrackerRelease();
         return;
     }
-    if (!doc || doc->m_nToolMode != 1 || PictureSize().isEmpty()) return;
+    if (const Tool* tool = CurrentTool(); tool && tool->release && !PictureSize().isEmpty())
+        (this->*tool->release)(point);
+}
+
+void CDemoView::SelectRelease(CPoint)
+{
+    CDemoDoc* doc = GetDocument();
     auto& pts = doc->m_ptSelection;
     // The picture's selection follows the outline only while no worker uses it.
     const bool canChange = doc->CanChangePicture();
@@ -251,14 +283,13 @@ void CDemoView::OnLButtonUp(CPoint)
 
 void CDemoView::OnRButtonDown(CPoint point, Qt::KeyboardModifiers keys)
 {
-    CDemoDoc* doc = GetDocument();
-    if (!doc) return;
-    if (doc->m_nToolMode == 2) {
-        if (!doc->m_bPickTransparency) PostCommand(ID_ZOOM_OUT);
-        return;
-    }
     m_bRightDrag = false;
-    if (doc->m_nToolMode != 1) return;
+    if (const Tool* tool = CurrentTool(); tool && tool->rightPress) (this->*tool->rightPress)(point, keys);
+}
+
+void CDemoView::SelectRightPress(CPoint point, Qt::KeyboardModifiers keys)
+{
+    CDemoDoc* doc = GetDocument();
     long x, y;
     if (!ClientToImage(point, x, y)) return;
     auto& pts = doc->m_ptSelection;
@@ -278,7 +309,7 @@ void CDemoView::OnRButtonDown(CPoint point, Qt::KeyboardModifiers keys)
 
 // --- tracker ---------------------------------------------------------------------------
 
-void CDemoView::TrackerPress(CPoint point)
+void CDemoView::TrackerPress(CPoint point, Qt::KeyboardModifiers)
 {
     m_trackStart = m_tracker;
     m_ptDragStart = point;
