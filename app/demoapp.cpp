@@ -15,7 +15,6 @@
 #include "app/windowplacement.h"
 
 #include <QPageSetupDialog>
-#include <QPrinter>
 
 CDemoApp* AfxGetDemoApp()
 {
@@ -42,6 +41,16 @@ CMainFrame* CDemoApp::GetMainFrame() const
     return static_cast<CMainFrame*>(m_pMainWnd);
 }
 
+int CDemoApp::GetJpegQuality() const
+{
+    return m_services->GetJpegQuality();
+}
+
+TextToolSettings& CDemoApp::GetTextInfo()
+{
+    return m_services->TextInfo();
+}
+
 bool CDemoApp::InitInstance()
 {
     // Data and code are found beside the program file, never in the
@@ -56,9 +65,9 @@ bool CDemoApp::InitInstance()
         [this](std::unique_ptr<CFaceImage> picture, const CString& title) { OpenPictureWindow(std::move(picture), title); });
     m_ownedTemplates.emplace_back(m_pImageTemplate);
     AddDocTemplate(m_pImageTemplate);
-    m_pFaceDBTemplate = CreateFaceDBTemplate();
+    m_pFaceDBTemplate = CreateFaceDBTemplate(*m_services);
     m_ownedTemplates.emplace_back(m_pFaceDBTemplate);
-    m_pFaceBrowseTemplate = CreateFaceBrowseTemplate();
+    m_pFaceBrowseTemplate = CreateFaceBrowseTemplate(*m_services);
     m_ownedTemplates.emplace_back(m_pFaceBrowseTemplate);
 
     auto* frame = new CMainFrame(*m_services);
@@ -72,8 +81,8 @@ bool CDemoApp::InitInstance()
     m_pImageTemplate->m_hMenuShared = frame->BuildImageDocMenu();
     frame->SetDefaultMenu(frame->BuildMainMenu());
 
-    ReadTextToolSettings(*this, m_textInfo);
-    m_nJpegQuality = ReadJpegQuality(*this);
+    ReadTextToolSettings(*this, m_services->TextInfo());
+    m_services->SetJpegQuality(ReadJpegQuality(*this));
     if (GetProfileInt("Screen", "maximized", 0) != 0)
         frame->showMaximized();
     else
@@ -124,16 +133,9 @@ void CDemoApp::OnCloseAll()
         t->CloseAllDocuments();
 }
 
-QPrinter* CDemoApp::GetPrinter()
-{
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    return m_printer.get();
-}
-
 void CDemoApp::OnFilePrintSetup()
 {
-    QPageSetupDialog dlg(GetPrinter(), m_pMainWnd);
+    QPageSetupDialog dlg(m_services->GetPrinter(), m_pMainWnd);
     dlg.exec();
 }
 
@@ -144,7 +146,6 @@ void CDemoApp::OpenPictureWindow(std::unique_ptr<CFaceImage> picture, const CStr
         return;
     doc->SetTitle(title);
     doc->SetPicture(std::move(picture));
-    // The view shows a picture only after the refresh hint.
-    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
-    doc->UpdateStatusBar();
+    // The view shows a picture only after the refresh.
+    doc->RefreshAfterWork();
 }

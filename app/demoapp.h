@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class QPrinter;
 class CAppServices;
 class CFaceImage;
 class CDocTemplate;
@@ -38,17 +37,18 @@ public:
     // the window counter (pattern holds one %d).
     void ShowNewPicture(std::unique_ptr<CFaceImage> picture, const char* titlePattern);
 
-    CDocTemplate* m_pImageTemplate = nullptr;
-    CDocTemplate* m_pFaceDBTemplate = nullptr;
-    CDocTemplate* m_pFaceBrowseTemplate = nullptr;
-    CDocTemplate* m_pRecogTemplate = nullptr;
-    int m_nJpegQuality = 90;
-    TextToolSettings m_textInfo;
-    CString m_strAppDir;
-    CString m_strHelpPath;
-    // Everything behind the program name, as one text.
-    CString m_lpCmdLine;
-    QPrinter* GetPrinter();
+    // The four templates: image documents (the one registered for File New
+    // and Open), face database management, face database browsing, recognition.
+    CDocTemplate* ImageTemplate() const { return m_pImageTemplate; }
+    CDocTemplate* FaceDBTemplate() const { return m_pFaceDBTemplate; }
+    CDocTemplate* FaceBrowseTemplate() const { return m_pFaceBrowseTemplate; }
+    CDocTemplate* RecogTemplate() const { return m_pRecogTemplate; }
+    // The JPEG quality and text tool of the profile live in the services.
+    int GetJpegQuality() const;
+    TextToolSettings& GetTextInfo();
+    const CString& GetHelpPath() const { return m_strHelpPath; }
+    // Everything behind the program name, as one text; set before InitInstance.
+    void SetCommandLine(const CString& commandLine) { m_lpCmdLine = commandLine; }
 
 private:
     void RegisterAppCommands();
@@ -66,8 +66,14 @@ private:
 
     // First made, last gone: documents and windows use it while they live.
     std::unique_ptr<CAppServices> m_services;
+    CDocTemplate* m_pImageTemplate = nullptr;
+    CDocTemplate* m_pFaceDBTemplate = nullptr;
+    CDocTemplate* m_pFaceBrowseTemplate = nullptr;
+    CDocTemplate* m_pRecogTemplate = nullptr;
+    CString m_strAppDir;
+    CString m_strHelpPath;
+    CString m_lpCmdLine;
     std::vector<std::unique_ptr<CDocTemplate>> m_ownedTemplates;
-    std::unique_ptr<QPrinter> m_printer;
 };
 
 CDemoApp* AfxGetDemoApp();

@@ -1,19 +1,15 @@
 #include "app/demodoc.h"
 
-#include "platform/ui/cmdui.h"
-#include "app/demoapp.h"
-#include "app/demoview.h"
-#include "platform/ui/doctemplate.h"
+#include "app/commandids.h"
 #include "app/imagefiledialog.h"
 #include "app/imagetypes.h"
-#include "app/mainframe.h"
-#include "platform/ui/mdiframewnd.h"
-#include "platform/ui/statusbar.h"
-#include "platform/ui/msgbox.h"
 #include "app/safesave.h"
 #include "app/services/appservices.h"
 #include "app/zoomsteps.h"
 #include "platform/base/stopwatch.h"
+#include "platform/ui/cmdui.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/msgbox.h"
 
 #include <QApplication>
 
@@ -60,10 +56,7 @@ CDemoDoc::CDemoDoc(CAppServices& services) : m_services(services), m_detector(se
 {
     RegisterCommands();
     m_progressTimer.setInterval(kProgressPeriodMs);
-    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
-        if (auto* view = dynamic_cast<CDemoView*>(GetFirstView()); view && m_pWorking)
-            view->OnProgressPercent(static_cast<int>(m_pWorking->GetProgress()));
-    });
+    connect(&m_progressTimer, &QTimer::timeout, this, &CDemoDoc::ShowProgress);
     m_detector.LoadDetector(0);
 }
 
@@ -99,6 +92,7 @@ void CDemoDoc::RegisterCommands()
     OnCommand(ID_ZOOM_NORMAL, [this] { OnZoomNormal(); },
               [this](CCmdUI& ui) { ui.Enable(!m_bStretch && m_fZoom != 1.0f); });
 
+    // The text tool (3) comes with its dialog.
     const std::pair<unsigned, int> tools[] = {
         {ID_TOOL_MOVE, 0}, {ID_TOOL_SELECT, 1}, {ID_TOOL_ZOOM, 2}, {ID_TOOL_TRACKER, 4}};
     for (auto [id, mode] : tools)
@@ -161,8 +155,8 @@ bool CDemoDoc::OnOpenDocument(const CString& path)
 
 void CDemoDoc::OpenFurtherFrames(const CString& path, int type, int count)
 {
-    CDemoApp* app = AfxGetDemoApp();
-    CDocTemplate* tmpl = app ? app->m_pImageTemplate : nullptr;
+    // The further frames are documents of this one's own (the image) template.
+    CDocTemplate* tmpl = GetDocTemplate();
     if (!tmpl) return;
     const CString name = FileNamePart(path);
     for (int i = 1; i < count; ++i) {
@@ -175,7 +169,7 @@ void CDemoDoc::OpenFurtherFrames(const CString& path, int type, int count)
             doc->OnCloseDocument();
             continue;
         }
-        doc->m_pImage = std::move(picture);
+        doc->SetPicture(std::move(picture));
         CString title;
         title.Format("%s (%d)", name.GetString(), i + 1);
         doc->SetTitle(title);
@@ -260,32 +254,32 @@ void CDemoDoc::OnEditRedo()
 void CDemoDoc::OnStretchMode()
 {
     m_bStretch = !m_bStretch;
-    UpdateAllViews(nullptr, 0);
+    RedrawViews();
 }
 
 void CDemoDoc::OnSmooth()
 {
     m_bSmooth = !m_bSmooth;
-    UpdateAllViews(nullptr, 0);
+    RedrawViews();
 }
 
 void CDemoDoc::OnZoomIn()
 {
-    if (m_fZoom < ZoomSteps::kMax) SetZoom(ZoomSteps::In(m_fZoom), "%4.0f %%");
+    if (m_fZoom < ZoomSteps::kMax) ApplyZoom(ZoomSteps::In(m_fZoom), "%4.0f %%");
 }
 
 void CDemoDoc::OnZoomOut()
 {
     // One decimal here, none when zooming in.
-    if (m_fZoom > ZoomSteps::kMin) SetZoom(ZoomSteps::Out(m_fZoom), "%4.1f %%");
+    if (m_fZoom > ZoomSteps::kMin) ApplyZoom(ZoomSteps::Out(m_fZoom), "%4.1f %%");
 }
 
-void CDemoDoc::SetZoom(float zoom, const char* paneFormat)
+void CDemoDoc::ApplyZoom(float zoom, const char* paneFormat)
 {
     m_fZoom = zoom;
     CString text;
     text.Format(paneFormat, m_fZoom * 100);
-    SetStatusPane(2, text);
+    m_services.SetStatusPane(2, text);
     RefreshViews();
 }
 
@@ -310,26 +304,15 @@ void CDemoDoc::UpdateStatusBar()
     if (!HasPicture()) return;
     CString text;
     text.Format("(%dx%dx%d)", m_pImage->GetWidth(), m_pImage->GetHeight(), m_pImage->GetBpp());
-    SetStatusPane(4, text);
-    SetStatusPane(3, ImageTypes::DescriptionOfType(m_pImage->GetType()).Left(3));
+    m_services.SetStatusPane(4, text);
+    m_services.SetStatusPane(3, ImageTypes::DescriptionOfType(m_pImage->GetType()).Left(3));
     text.Format("花费时间(s): %.3f", m_fElapsed);
-    SetStatusPane(2, text);
-}
-
-void CDemoDoc::SetStatusPane(int pane, const CString& text) const
-{
-    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndStatusBar)
-        frame->m_wndStatusBar->SetPaneText(pane, text);
+    m_services.SetStatusPane(2, text);
 }
 
 void CDemoDoc::SetPicture(std::unique_ptr<CFaceImage> picture)
 {
     m_pImage = std::move(picture);
-}
-
-void CDemoDoc::RefreshViews()
-{
-    UpdateAllViews(nullptr, WM_IMAGE_DONE);
 }
 
 bool CDemoDoc::CanRun(const ImageOperation& op) const
@@ -393,6 +376,11 @@ void CDemoDoc::OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbe
     }
 }
 
+void CDemoDoc::ShowProgress()
+{
+    if (m_pWorking) emit progress(static_cast<int>(m_pWorking->GetProgress()));
+}
+
 void CDemoDoc::StopWork()
 {
     if (m_pWorking) m_pWorking->SetEscape(1);
@@ -417,7 +405,7 @@ void CDemoDoc::RefreshSnapshot()
 bool CDemoDoc::ComputeHistograms()
 {
     if (!HasPicture()) return false;
-    m_lHistMax = m_pImage->Histogram(m_lHistRed, m_lHistGreen, m_lHistBlue, m_lHistGray, 0);
+    m_hist.max = m_pImage->Histogram(m_hist.red, m_hist.green, m_hist.blue, m_hist.gray, 0);
     return true;
 }
 

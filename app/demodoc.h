@@ -1,7 +1,8 @@
 // CDemoDoc: one picture window's document. It owns the picture, eight undo
 // copies, the display state (zoom, stretch, smooth), the selection outline and
-// mouse tool that the view edits, the face list, the histograms for the
-// histogram bar and a stopwatch, and reads and writes image files.
+// mouse tool that the view edits, the histograms for the histogram bar and a
+// stopwatch, and reads and writes image files. Its image commands are the
+// rows of the operation table; its detection side is the detector host.
 //
 // Work on the picture runs as jobs: a job gets a copy of the picture and the
 // document takes its result on the UI thread, so no worker ever touches the
@@ -9,32 +10,41 @@
 // disabled; a close waits for it without blocking (CDocument).
 #pragma once
 
-#include "app/commandids.h"
-#include "platform/ui/document.h"
-#include "platform/image/faceimage.h"
-#include "platform/base/geometry.h"
 #include "app/detectorhost.h"
 #include "app/imageops/imageoperation.h"
 #include "app/undoring.h"
+#include "platform/base/geometry.h"
+#include "platform/image/faceimage.h"
+#include "platform/ui/document.h"
 #include "platform/ui/jobrunner.h"
 
 #include <QImage>
 #include <QTimer>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <vector>
 
 class CAppServices;
-class CDemoView;
 class CCmdUI;
+
+// The outline the select tool draws, in picture pixels with rows from the top.
+struct SelectionOutline {
+    static constexpr int kMaxPoints = 8000;
+    std::vector<CPoint> points = std::vector<CPoint>(kMaxPoints);
+    int count = 0;
+    bool rect = false;  // dragged with Shift as a five-point rectangle
+};
+
+// The four histograms of the picture for the histogram bar; max 0: not computed.
+struct PictureHistograms {
+    long red[256] = {}, green[256] = {}, blue[256] = {}, gray[256] = {};
+    long max = 0;
+};
 
 class CDemoDoc : public CDocument {
     Q_OBJECT
 public:
-    static constexpr int kMaxSelectionPoints = 8000;
-
     explicit CDemoDoc(CAppServices& services);
     ~CDemoDoc() override;
 
@@ -52,10 +62,14 @@ public:
     // Image type of a lower-case extension; 0 (let the kit recognise it) otherwise.
     static int FindType(const CString& ext);
 
+    CAppServices& Services() const { return m_services; }
+
     // Takes an undo step of the current picture; false when none was stored.
     bool SubmitUndo();
-    // false: start the stopwatch; true: stop it and set m_fElapsed (seconds).
+    // false: start the stopwatch; true: stop it and set the elapsed time.
     void MeasureTime(bool stop);
+    float GetElapsed() const { return m_fElapsed; }
+    void SetElapsed(float seconds) { m_fElapsed = seconds; }
     // Panes 4 (size and depth), 3 (file type) and 2 (elapsed time).
     void UpdateStatusBar();
 
@@ -64,7 +78,6 @@ public:
     const CFaceImage* GetPicture() const { return m_pImage.get(); }
     CFaceImage* GetPicture() { return m_pImage.get(); }
     bool HasPicture() const { return m_pImage && m_pImage->IsValid(); }
-    void SetElapsed(float seconds) { m_fElapsed = seconds; }
 
     // --- jobs --------------------------------------------------------------
     bool IsWorkerRunning() const { return m_processJob.IsRunning() || m_detector.IsDetecting(); }
@@ -77,19 +90,42 @@ public:
     // becomes the picture when it is done; pane 2 shows the kit's progress
     // meanwhile, and a close makes the kit give up.
     void RunOperation(const ImageOperation& op);
+    // The parameters p0..p4 and the id of the last command run.
+    const OpParams& GetParams() const { return m_nParam; }
+    void SetParams(const OpParams& params) { m_nParam = params; }
     // After a job's result was taken: finishes a close that waited for it.
     void OnJobEnded();
     // A job changed what the views show: refresh them and the status bar.
     void RefreshAfterWork();
 
-    // --- display -------------------------------------------------------------
+    // --- views -----------------------------------------------------------
+    // The picture or the zoom changed: views resize their scroll area, fit
+    // their frame and recompute the histograms (pictureChanged). Redraw only
+    // repaints (displayChanged).
+    void RefreshViews() { emit pictureChanged(); }
+    void RedrawViews() { emit displayChanged(); }
     // The picture as the views paint it, retaken when the picture changed.
     const QImage& GetSnapshot() const { return m_snapshot; }
     void RefreshSnapshot();
     // Fills the four histograms from the picture; false without one.
     bool ComputeHistograms();
+    const PictureHistograms& GetHistograms() const { return m_hist; }
+    void DropHistograms() { m_hist.max = 0; }
     // Pointer readout of pane 0 for picture pixel (x, y), rows from the top.
     CString PixelReadout(int x, int y) const;
+
+    float GetZoom() const { return m_fZoom; }
+    void SetZoom(float zoom) { m_fZoom = zoom; }
+    bool IsStretched() const { return m_bStretch; }
+    bool IsSmooth() const { return m_bSmooth; }
+    // The view's mouse tool: 0 pan, 1 select, 2 zoom, 3 text, 4 tracker, -1 none.
+    int GetToolMode() const { return m_nToolMode; }
+    void SetToolMode(int mode) { m_nToolMode = mode; }
+    SelectionOutline& Outline() { return m_outline; }
+    const SelectionOutline& Outline() const { return m_outline; }
+    // The transparent-colour pick is armed: the view's next left click takes it.
+    bool IsPickingTransparency() const { return m_bPickTransparency; }
+    void SetPickTransparency(bool armed) { m_bPickTransparency = armed; }
 
     // --- faces (the detection host keeps them) -------------------------------
     CDetectorHost& Detector() { return m_detector; }
@@ -111,23 +147,11 @@ public:
     void OnZoomOut();
     void OnZoomNormal();
 
-    std::unique_ptr<CFaceImage> m_pImage;
-    OpParams m_nParam{};
-    unsigned m_nCommand = 0;
-    std::vector<CPoint> m_ptSelection = std::vector<CPoint>(kMaxSelectionPoints);
-    int m_nSelectionPoints = 0;
-    int m_nToolMode = 0;
-    bool m_bRectSelection = false;
-    long m_lHistRed[256] = {};
-    long m_lHistGreen[256] = {};
-    long m_lHistBlue[256] = {};
-    long m_lHistGray[256] = {};
-    long m_lHistMax = 0;
-    bool m_bStretch = false;
-    bool m_bSmooth = false;
-    float m_fZoom = 1.0f;
-    bool m_bPickTransparency = false;
-    float m_fElapsed = 0;
+signals:
+    void pictureChanged();
+    void displayChanged();
+    // A job's progress in percent, every 333 ms while it runs.
+    void progress(int percent);
 
 protected:
     bool IsBusy() const override { return IsWorkerRunning(); }
@@ -140,12 +164,22 @@ private:
                          std::vector<NewPicture> windows, double seconds);
     void OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering);
     void OpenFurtherFrames(const CString& path, int type, int count);
-    void SetStatusPane(int pane, const CString& text) const;
-    void SetZoom(float zoom, const char* paneFormat);
-    void RefreshViews();
+    void ShowProgress();
+    void ApplyZoom(float zoom, const char* paneFormat);
 
     CAppServices& m_services;
     CDetectorHost m_detector;
+    std::unique_ptr<CFaceImage> m_pImage;
+    OpParams m_nParam{};
+    unsigned m_nCommand = 0;
+    SelectionOutline m_outline;
+    int m_nToolMode = 0;
+    PictureHistograms m_hist;
+    bool m_bStretch = false;
+    bool m_bSmooth = false;
+    float m_fZoom = 1.0f;
+    bool m_bPickTransparency = false;
+    float m_fElapsed = 0;
     CJobSlot m_processJob;
     // The running job's copy of the picture: its progress is shown and a
     // close sets its cancel value; both are atomic in the kit.

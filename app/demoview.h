@@ -25,10 +25,15 @@ public:
     QWidget* GetWidget() override { return this; }
     CDemoDoc* GetDocument() const;
 
+    void OnDocumentAttached() override;
+    // Any other update of the framework: as a redraw.
     void OnUpdate(CView* sender, long hint) override;
-
-    // The workers' WM_IMAGE_DONE and WM_IMAGE_PROGRESS, run on the UI thread.
-    void OnRefreshImage();
+    // The document's picture or zoom changed: scroll sizes, frame fitting,
+    // JPEG quality, histograms, then a repaint.
+    void OnPictureChanged();
+    // Only the display changed (stretch, smooth, frames): scroll sizes and a repaint.
+    void OnDisplayChanged();
+    // A job's progress: pane 2 shows the percentage.
     void OnProgressPercent(int percent);
 
     // Scrolling as the document's zoomed picture needs it.
@@ -105,7 +110,6 @@ private:
     void PrintPage(QPrinter* printer);
     void UpdateScrollBars();
     void FitFrameToPicture(CSize picture);
-    void RepaintHistogramBar();
     void PostCommand(unsigned id);
     QSize PictureSize() const;
 

@@ -3,8 +3,7 @@
 
 #include "app/commandids.h"
 #include "app/demodoc.h"
-#include "app/mainframe.h"
-#include "platform/ui/statusbar.h"
+#include "app/services/appservices.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -17,7 +16,7 @@ namespace {
 constexpr int kAntsPeriodMs = 333;
 // Points past this are written to the last slot without being counted, so
 // closing the outline still fits.
-constexpr int kMaxCountedPoints = CDemoDoc::kMaxSelectionPoints - 2;
+constexpr int kMaxCountedPoints = SelectionOutline::kMaxPoints - 2;
 
 CPoint ToCPoint(const QPoint& p) { return {p.x(), p.y()}; }
 
@@ -29,9 +28,9 @@ bool CDemoView::ClientToImage(CPoint client, long& x, long& y) const
     const QSize picture = PictureSize();
     if (!doc || picture.isEmpty()) return false;
     const CPoint scroll = GetScrollPosition();
-    float fx = (client.x + scroll.x) / doc->m_fZoom;
-    float fy = (client.y + scroll.y) / doc->m_fZoom;
-    if (doc->m_bStretch) {
+    float fx = (client.x + scroll.x) / doc->GetZoom();
+    float fy = (client.y + scroll.y) / doc->GetZoom();
+    if (doc->IsStretched()) {
         fx = static_cast<float>(picture.width()) / viewport()->width() * fx;
         fy = static_cast<float>(picture.height()) / viewport()->height() * fy;
     }
@@ -47,16 +46,15 @@ bool CDemoView::TrackerToSelection(const CRect& client)
     long left, top, right, bottom;
     ClientToImage(client.TopLeft(), left, top);
     ClientToImage(client.BottomRight(), right, bottom);
-    const long h = doc->m_pImage->GetHeight();
-    doc->m_pImage->SelectionClear();
-    doc->m_pImage->SelectionAddRect(CRect(left, h - 1 - top, right, h - 1 - bottom));
+    const long h = doc->GetPicture()->GetHeight();
+    doc->GetPicture()->SelectionClear();
+    doc->GetPicture()->SelectionAddRect(CRect(left, h - 1 - top, right, h - 1 - bottom));
     return true;
 }
 
 void CDemoView::SetPointerText(const CString& text)
 {
-    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndStatusBar)
-        frame->m_wndStatusBar->SetPaneText(0, text);
+    if (CDemoDoc* doc = GetDocument()) doc->Services().SetStatusPane(0, text);
 }
 
 void CDemoView::HighlightFace(int face)
@@ -108,7 +106,7 @@ const CDemoView::Tool* CDemoView::ToolFor(int mode)
 const CDemoView::Tool* CDemoView::CurrentTool() const
 {
     CDemoDoc* doc = GetDocument();
-    return doc ? ToolFor(doc->m_nToolMode) : nullptr;
+    return doc ? ToolFor(doc->GetToolMode()) : nullptr;
 }
 
 // --- pointer moves ----------------------------------------------------------------
@@ -155,26 +153,27 @@ void CDemoView::SelectDrag(CPoint point, long x, long y, Qt::KeyboardModifiers k
 {
     CDemoDoc* doc = GetDocument();
     viewport()->setCursor(Qt::CrossCursor);
-    auto& pts = doc->m_ptSelection;
+    SelectionOutline& outline = doc->Outline();
+    auto& pts = outline.points;
     if (keys & Qt::ShiftModifier) {
-        doc->m_bRectSelection = true;
-        if (doc->m_nSelectionPoints == 0) {
+        outline.rect = true;
+        if (outline.count == 0) {
             pts[0] = CPoint(x, y);
-            doc->m_nSelectionPoints = 1;
+            outline.count = 1;
         } else {
             const CPoint p0 = pts[0];
             pts[1] = CPoint(x, p0.y);
             pts[2] = CPoint(x, y);
             pts[3] = CPoint(p0.x, y);
             pts[4] = p0;
-            doc->m_nSelectionPoints = 5;
+            outline.count = 5;
         }
     } else {
         const CPoint scroll = GetScrollPosition();
         // Zoom only, also in stretch mode.
-        pts[doc->m_nSelectionPoints] = CPoint(static_cast<int>((point.x + scroll.x) / doc->m_fZoom),
-                                              static_cast<int>((point.y + scroll.y) / doc->m_fZoom));
-        if (doc->m_nSelectionPoints < kMaxCountedPoints) ++doc->m_nSelectionPoints;
+        pts[outline.count] = CPoint(static_cast<int>((point.x + scroll.x) / doc->GetZoom()),
+                                              static_cast<int>((point.y + scroll.y) / doc->GetZoom()));
+        if (outline.count < kMaxCountedPoints) ++outline.count;
     }
     viewport()->update();
 }
@@ -183,11 +182,12 @@ void CDemoView::SelectRightDrag(long x, long y, Qt::KeyboardModifiers keys)
 {
     CDemoDoc* doc = GetDocument();
     if (!m_bRightDrag) return;
-    auto& pts = doc->m_ptSelection;
+    SelectionOutline& outline = doc->Outline();
+    auto& pts = outline.points;
     if (keys & Qt::ControlModifier) {
         const int dx = static_cast<int>(x - m_dLastX), dy = static_cast<int>(y - m_dLastY);
-        for (int i = 0; i < doc->m_nSelectionPoints; ++i) pts[i].Offset(dx, dy);
-    } else if (doc->m_bRectSelection && doc->m_nSelectionPoints == 5) {
+        for (int i = 0; i < outline.count; ++i) pts[i].Offset(dx, dy);
+    } else if (outline.rect && outline.count == 5) {
         const double angle = std::atan2(y - m_dCenterY, x - m_dCenterX) - std::atan2(m_dLastY - m_dCenterY, m_dLastX - m_dCenterX);
         const double c = std::cos(angle), s = std::sin(angle);
         for (int i = 0; i < 5; ++i) {
@@ -214,9 +214,9 @@ void CDemoView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys)
     CDemoDoc* doc = GetDocument();
     if (!doc) return;
     if (const Tool* tool = CurrentTool(); tool && tool->press) (this->*tool->press)(point, keys);
-    if (!doc->m_bPickTransparency) {
+    if (!doc->IsPickingTransparency()) {
         m_antsTimer.stop();
-        doc->m_nSelectionPoints = 0;
+        doc->Outline().count = 0;
         m_nAntsPhase = 0;
         viewport()->update();
     }
@@ -224,7 +224,7 @@ void CDemoView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys)
 
 void CDemoView::StartDrag(CPoint point, Qt::KeyboardModifiers keys)
 {
-    GetDocument()->m_bRectSelection = (keys & Qt::ShiftModifier) != 0;
+    GetDocument()->Outline().rect = (keys & Qt::ShiftModifier) != 0;
     if (PictureSize().isEmpty()) return;
     m_ptScrollStart = GetScrollPosition();
     m_ptDragStart = point;
@@ -232,18 +232,18 @@ void CDemoView::StartDrag(CPoint point, Qt::KeyboardModifiers keys)
 
 void CDemoView::ZoomInClick(CPoint, Qt::KeyboardModifiers)
 {
-    if (!GetDocument()->m_bPickTransparency) PostCommand(ID_ZOOM_IN);
+    if (!GetDocument()->IsPickingTransparency()) PostCommand(ID_ZOOM_IN);
 }
 
 void CDemoView::ZoomOutClick(CPoint, Qt::KeyboardModifiers)
 {
-    if (!GetDocument()->m_bPickTransparency) PostCommand(ID_ZOOM_OUT);
+    if (!GetDocument()->IsPickingTransparency()) PostCommand(ID_ZOOM_OUT);
 }
 
 void CDemoView::TextClick(CPoint, Qt::KeyboardModifiers)
 {
     // One stamp per choice of the text tool; the stamp itself comes with it.
-    GetDocument()->m_nToolMode = -1;
+    GetDocument()->SetToolMode(-1);
 }
 
 void CDemoView::OnLButtonUp(CPoint point)
@@ -259,21 +259,22 @@ void CDemoView::OnLButtonUp(CPoint point)
 void CDemoView::SelectRelease(CPoint)
 {
     CDemoDoc* doc = GetDocument();
-    auto& pts = doc->m_ptSelection;
+    SelectionOutline& outline = doc->Outline();
+    auto& pts = outline.points;
     // The picture's selection follows the outline only while no worker uses it.
     const bool canChange = doc->CanChangePicture();
-    if (doc->m_nSelectionPoints < 3) {
-        if (canChange) doc->m_pImage->SelectionDelete();
+    if (outline.count < 3) {
+        if (canChange) doc->GetPicture()->SelectionDelete();
     } else {
-        if (!doc->m_bRectSelection) pts[doc->m_nSelectionPoints++] = pts[0];
+        if (!outline.rect) pts[outline.count++] = pts[0];
         m_antsTimer.start(kAntsPeriodMs, this);
         if (canChange) {
-            const long h = doc->m_pImage->GetHeight();
-            std::vector<CPoint> polygon(pts.begin(), pts.begin() + doc->m_nSelectionPoints);
+            const long h = doc->GetPicture()->GetHeight();
+            std::vector<CPoint> polygon(pts.begin(), pts.begin() + outline.count);
             for (CPoint& p : polygon) p.y = h - 1 - p.y;
             doc->MeasureTime(false);
-            doc->m_pImage->SelectionClear();
-            doc->m_pImage->SelectionAddPolygon(polygon.data(), static_cast<long>(polygon.size()));
+            doc->GetPicture()->SelectionClear();
+            doc->GetPicture()->SelectionAddPolygon(polygon.data(), static_cast<long>(polygon.size()));
             doc->MeasureTime(true);
             doc->UpdateStatusBar();
         }
@@ -292,9 +293,10 @@ void CDemoView::SelectRightPress(CPoint point, Qt::KeyboardModifiers keys)
     CDemoDoc* doc = GetDocument();
     long x, y;
     if (!ClientToImage(point, x, y)) return;
-    auto& pts = doc->m_ptSelection;
+    SelectionOutline& outline = doc->Outline();
+    auto& pts = outline.points;
     if (!(keys & Qt::ControlModifier)) {
-        if (!doc->m_bRectSelection || doc->m_nSelectionPoints != 5) return;
+        if (!outline.rect || outline.count != 5) return;
         m_dCenterX = (pts[1].x + pts[0].x) / 2;
         m_dCenterY = (pts[3].y + pts[0].y) / 2;
         for (int i = 0; i < 5; ++i) {

@@ -4,7 +4,6 @@
 #include "app/demodoc.h"
 #include "app/facedb/facedbdoc.h"
 #include "app/facedb/facerecogdoc.h"
-#include "app/mainframe.h"
 #include "app/moduleinstallcommand.h"
 #include "app/registry/moduleusage.h"
 #include "app/services/appservices.h"
@@ -28,17 +27,6 @@ std::vector<CRect> ClipFaces(const std::vector<CRect>& faces, int width, int hei
         if (inside.IntersectRect(face, picture)) clipped.push_back(inside);
     }
     return clipped;
-}
-
-// The document of a single face window, opened with its main-frame command
-// when it is closed; null when it still is not there afterwards.
-CDocument* OpenFaceWindow(unsigned command)
-{
-    CMainFrame* frame = AfxGetMainFrame();
-    if (!frame) return nullptr;
-    const bool isDatabase = command == ID_FACEDB_MANAGE;
-    if (!(isDatabase ? frame->m_bFaceDBOpen : frame->m_bRecognitionOpen)) frame->SendCommand(command);
-    return isDatabase ? frame->m_pFaceDBDoc : frame->m_pRecogDoc;
 }
 
 // Brings the frame of the document's first view to the front, restoring it
@@ -149,7 +137,7 @@ void CDetectorHost::OnDetectionDone(Found found)
         m_doc.RefreshAfterWork();  // pane 2 shows the time, the views frame the faces
         return;
     }
-    m_doc.UpdateAllViews(nullptr, 0);  // no frames of an earlier detection stay
+    m_doc.RedrawViews();  // no frames of an earlier detection stay
     AfxMessageBox("没有检测到人脸");  // last: the document may close while the box is open
 }
 
@@ -209,7 +197,7 @@ void CDetectorHost::OnAddToFaceDatabase()
 {
     CFaceImage face;
     if (!CropSelectedFace(face)) return;
-    auto* database = dynamic_cast<CFaceDBDoc*>(OpenFaceWindow(ID_FACEDB_MANAGE));
+    auto* database = dynamic_cast<CFaceDBDoc*>(m_services.OpenFaceWindow(CAppServices::FaceWindow::Database));
     if (!database) return;
     ActivateFirstFrame(database);
     database->AddFace(&face);
@@ -219,7 +207,8 @@ void CDetectorHost::OnRecognizeFace()
 {
     CFaceImage face;
     if (!CropSelectedFace(face)) return;
-    auto* recognition = dynamic_cast<CFaceRecogDoc*>(OpenFaceWindow(ID_FACE_RECOGNIZE));
+    auto* recognition =
+        dynamic_cast<CFaceRecogDoc*>(m_services.OpenFaceWindow(CAppServices::FaceWindow::Recognition));
     if (!recognition) return;
     recognition->SetTestFace(&face);
     ActivateFirstFrame(recognition);

@@ -48,6 +48,9 @@ CMainFrame::CMainFrame(CAppServices& services) : m_services(services)
     RegisterCommands();
     connect(&m_services, &CAppServices::commandsChanged, this, &CMainFrame::RequestUpdateUI);
     connect(&m_services.Jobs(), &CJobRunner::jobEnded, this, &CMainFrame::RequestUpdateUI);
+    m_services.SetFaceWindowOpener([this](CAppServices::FaceWindow window) {
+        OpenSingleWindow(window == CAppServices::FaceWindow::Database ? ID_FACEDB_MANAGE : ID_FACE_RECOGNIZE);
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -75,6 +78,7 @@ void CMainFrame::CreateStatusBar()
     m_wndStatusBar->SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)));
     m_wndStatusBar->SetPaneText(0, "Ready");
     setStatusBar(m_wndStatusBar);
+    m_services.SetStatusBar(m_wndStatusBar);
 }
 
 void CMainFrame::CreateBusyBar()
@@ -110,6 +114,7 @@ void CMainFrame::CreateHistogramBar()
     if (QWidget* content = ::CreateHistogramBar(m_wndHistogramBar))
         m_wndHistogramBar->setWidget(content);
     addDockWidget(Qt::TopDockWidgetArea, m_wndHistogramBar);
+    m_services.SetHistogramBar(m_wndHistogramBar);
     m_wndHistogramBar->setFloating(true);
     m_wndHistogramBar->hide();
     connect(m_wndHistogramBar, &QDockWidget::visibilityChanged, this, [this] { RequestUpdateUI(); });
@@ -167,8 +172,8 @@ void CMainFrame::SaveSettings()
         WriteWindowRect(*app, RectToSave(CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()),
                                          screen.width(), screen.height()));
     }
-    WriteTextToolSettings(*app, app->m_textInfo);
-    WriteJpegQuality(*app, app->m_nJpegQuality);
+    WriteTextToolSettings(*app, m_services.TextInfo());
+    WriteJpegQuality(*app, m_services.GetJpegQuality());
     app->FlushProfile();
 }
 

@@ -3,13 +3,11 @@
 #include "app/commandids.h"
 #include "platform/image/faceimage.h"
 #include "app/facedb/facesample.h"
-#include "app/mainframe.h"
 #include "app/moduleinstallcommand.h"
 #include "app/services/appservices.h"
 #include "platform/ui/msgbox.h"
 #include "app/facedb/recogids.h"
 #include "app/facedb/recogsampleload.h"
-#include "platform/ui/statusbar.h"
 
 #include <QFileDialog>
 
@@ -29,17 +27,8 @@ CFaceRecogDoc::CFaceRecogDoc(CAppServices& services) : m_services(services), m_h
     LoadRecognizer(0);
 }
 
-CFaceRecogDoc::~CFaceRecogDoc()
-{
-    if (CMainFrame* frame = AfxGetMainFrame()) {
-        if (frame->m_pRecogDoc == this) {
-            frame->m_pRecogDoc = nullptr;
-            frame->m_bRecognitionOpen = false;
-        }
-        // The next recognition window reads the samples afresh.
-        frame->m_bFaceDBChanged = true;
-    }
-}
+// The services let go of the window and mark the samples stale by themselves.
+CFaceRecogDoc::~CFaceRecogDoc() = default;
 
 void CFaceRecogDoc::RegisterCommands()
 {
@@ -63,7 +52,6 @@ void CFaceRecogDoc::LoadRecognizer(int index)
 {
     m_host.UnloadModule();
     const auto& modules = m_services.RecognizerModules();
-    CMainFrame* frame = AfxGetMainFrame();
     if (index < 0 || index >= static_cast<int>(modules.size())) {
         StateChanged();
         return;
@@ -72,12 +60,12 @@ void CFaceRecogDoc::LoadRecognizer(int index)
     case ModuleLoadStatus::LoadFailed: AfxMessageBox("打开链接库失败"); break;
     case ModuleLoadStatus::MissingExport: AfxMessageBox("调用函数失败"); break;
     case ModuleLoadStatus::Loaded:
-        if (frame && frame->m_bFaceDBChanged) {
+        if (m_services.IsFaceDBChanged()) {
             CRecogSamples samples;
             CString error;
             if (LoadRecogSamples(samples, error)) {
                 m_host.SetSamples(std::move(samples));
-                frame->m_bFaceDBChanged = false;
+                m_services.SetFaceDBChanged(false);
             } else {
                 AfxMessageBox(error);
             }
@@ -151,7 +139,7 @@ void CFaceRecogDoc::SetProbe(CFaceImage probe)
         return;
     }
     m_pTestFace = std::make_unique<CFaceImage>(std::move(probe));
-    UpdateAllViews(nullptr, HINT_RECOG_PROBE);
+    emit probeChanged();
     StateChanged();
 }
 
@@ -172,23 +160,21 @@ void CFaceRecogDoc::OnWorkDone(RecogWork work, RecogOutcome outcome)
     }
     if (work == RecogWork::Recognize) {
         m_results = std::move(outcome.entries);
-        UpdateAllViews(nullptr, HINT_RECOG_RESULTS);
+        emit resultsChanged();
     }
-    UpdateAllViews(nullptr, WM_RECOGNITION_DONE);
+    emit workDone();
     StateChanged();
 }
 
 void CFaceRecogDoc::ShowElapsedTime()
 {
-    CMainFrame* frame = AfxGetMainFrame();
-    if (!frame || !frame->m_wndStatusBar) return;
     CString text;
     text.Format("花费时间(s): %.3f", m_host.GetElapsed());
-    frame->m_wndStatusBar->SetPaneText(2, text);
+    m_services.SetStatusPane(2, text);
 }
 
 void CFaceRecogDoc::StateChanged()
 {
-    UpdateAllViews(nullptr, HINT_RECOG_STATE);
-    if (CMainFrame* frame = AfxGetMainFrame()) frame->RequestUpdateUI();
+    emit stateChanged();
+    m_services.CommandsChanged();
 }

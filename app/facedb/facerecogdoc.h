@@ -38,11 +38,20 @@ public:
     bool CanRecognize() const { return m_host.CanRecognize(HasTestFace()); }
     bool IsWorkerRunning() const { return m_host.IsBusy(); }
     CRecognizerHost& GetHost() { return m_host; }
-
-    int m_nRecognizer = 0;
+    // The chosen entry of the recognizer list.
+    int GetChoice() const { return m_nRecognizer; }
 
     // Asks for a probe file; tests answer in place of the dialog.
     static std::function<bool(CString& path)> s_promptProbeFile;
+
+signals:
+    void probeChanged();
+    // What the commands allow changed.
+    void stateChanged();
+    // A recognition's results are ready.
+    void resultsChanged();
+    // A training or recognition ended: the form shows its time.
+    void workDone();
 
 protected:
     bool IsBusy() const override { return m_host.IsBusy(); }
@@ -61,6 +70,7 @@ private:
 
     CAppServices& m_services;
     CRecognizerHost m_host;
+    int m_nRecognizer = 0;
     std::unique_ptr<CFaceImage> m_pTestFace;
     std::vector<RecogResultEntry> m_results;
 };

@@ -84,7 +84,7 @@ public:
         }
         EXPECT_TRUE(Frame()->SendCommand(ID_FACE_RECOGNIZE));
         Pump();
-        auto* doc = dynamic_cast<CFaceRecogDoc*>(Frame()->m_pRecogDoc);
+        auto* doc = dynamic_cast<CFaceRecogDoc*>(RecognitionDocument());
         if (!doc) {
             ADD_FAILURE() << "no recognition window";
             return nullptr;
@@ -142,7 +142,7 @@ TEST(Closing, DuringHeldWorkNothingWaitsAndEverythingIsGivenBackWhenTheWorkEnds)
             ASSERT_FALSE(doc.isNull()) << "the document went before its work ended";
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(window->isVisible(), !closes) << "the window waits for the work";
-            EXPECT_TRUE(world.Frame()->m_wndBusyBar->isVisible());
+            EXPECT_TRUE(world.Frame()->BusyBar()->isVisible());
             if (way == Way::Quit) {
                 EXPECT_TRUE(world.Frame()->isVisible()) << "the quit waits for the work";
             }
@@ -158,7 +158,7 @@ TEST(Closing, DuringHeldWorkNothingWaitsAndEverythingIsGivenBackWhenTheWorkEnds)
             ticker.Stop();
             std::cout << "  " << Name(work) << ", " << Name(way) << ": longest gap between ticks "
                       << ticker.Longest() << " ms\n";
-            EXPECT_FALSE(world.Frame()->m_wndBusyBar->isVisible());
+            EXPECT_FALSE(world.Frame()->BusyBar()->isVisible());
             EXPECT_FALSE(IsModuleInUse("a.so"));
             if (way == Way::Quit) {
                 EXPECT_FALSE(world.Frame()->isVisible()) << "the quit did not complete";

@@ -110,7 +110,7 @@ public:
     }
     QMenu* ModuleChoiceMenu() const
     {
-        QMenu* detect = SubMenu(run->app->m_pImageTemplate->m_hMenuShared, "人脸检测");
+        QMenu* detect = SubMenu(run->app->ImageTemplate()->m_hMenuShared, "人脸检测");
         return detect ? SubMenu(detect, "检测算法选择") : nullptr;
     }
 };

@@ -120,14 +120,14 @@ TEST(DetectionHost, ARunningDetectionHoldsItsModuleInEveryDocument)
         EXPECT_FALSE(Enabled(y, id)) << "same module: " << id;
     for (unsigned id : {unsigned(ID_REGISTER_DETECTOR), 2000u, 2001u}) EXPECT_TRUE(Enabled(y, id)) << id;
     for (unsigned id : {ID_DETECT_FACE, ID_DETECT_PARASET}) EXPECT_TRUE(Enabled(z, id)) << "other module: " << id;
-    EXPECT_TRUE(world.Frame()->m_wndBusyBar->isVisible());
+    EXPECT_TRUE(world.Frame()->BusyBar()->isVisible());
     EXPECT_TRUE(x->Detector().GetFaces().empty());
 
     a.Hold(false);
     ASSERT_TRUE(PumpUntil([&] { return !x->Detector().IsDetecting(); }));
     Pump();
     EXPECT_EQ(x->Detector().GetFaces().size(), 1u);
-    EXPECT_FALSE(world.Frame()->m_wndBusyBar->isVisible());
+    EXPECT_FALSE(world.Frame()->BusyBar()->isVisible());
     for (CDemoDoc* doc : {x, y})
         for (unsigned id : {ID_DETECT_FACE, ID_DETECT_PARASET}) EXPECT_TRUE(Enabled(doc, id)) << id;
 }
@@ -148,7 +148,7 @@ TEST(DetectionHost, FacesAreClippedToThePictureAndAnEmptyResultClearsTheFrames)
     EXPECT_EQ(world.Pane(2).rfind("花费时间(s): ", 0), 0u) << world.Pane(2);
     // The module turned its own copy grey; the document's picture is as it was,
     // and the detection took an undo step.
-    EXPECT_TRUE(SamePixels(*doc->m_pImage, *before));
+    EXPECT_TRUE(SamePixels(*doc->GetPicture(), *before));
     EXPECT_EQ(doc->GetUndoLevel(), undoLevel + 1);
 
     doc->Detector().SetSelectedFace(2);
@@ -171,12 +171,12 @@ TEST(DetectionHost, ClosingTheWindowDuringADetectionWaitsForIt)
     ASSERT_TRUE(PumpUntil([&] { return a.Calls("Detect") == 1; }));
     world.View(doc)->GetParentFrame()->close();
     Pump();
-    EXPECT_EQ(world.run->app->m_pImageTemplate->GetDocuments().size(), 1u);
+    EXPECT_EQ(world.run->app->ImageTemplate()->GetDocuments().size(), 1u);
 
     a.Hold(false);
-    ASSERT_TRUE(PumpUntil([&] { return world.run->app->m_pImageTemplate->GetDocuments().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return world.run->app->ImageTemplate()->GetDocuments().empty(); }));
     EXPECT_TRUE(world.messages.empty());
-    EXPECT_FALSE(world.Frame()->m_wndBusyBar->isVisible());
+    EXPECT_FALSE(world.Frame()->BusyBar()->isVisible());
 }
 
 TEST(DetectionHost, InstallingFromADocumentLeavesItWithoutAModuleUntilOneIsChosen)

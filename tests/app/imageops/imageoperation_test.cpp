@@ -39,7 +39,7 @@ bool IsGrey(const CFaceImage& picture)
 std::vector<CDemoDoc*> Documents(ImageDocWorld& world)
 {
     std::vector<CDemoDoc*> docs;
-    for (CDocument* d : world.run->app->m_pImageTemplate->GetDocuments()) docs.push_back(dynamic_cast<CDemoDoc*>(d));
+    for (CDocument* d : world.run->app->ImageTemplate()->GetDocuments()) docs.push_back(dynamic_cast<CDemoDoc*>(d));
     return docs;
 }
 
@@ -49,19 +49,19 @@ TEST(ImageOperation, GreyScaleRunsAsAJobOnACopyAndUndoBringsTheColoursBack)
 {
     ImageDocWorld world;
     CDemoDoc* doc = world.NewDocument(Gradient(64, 48));
-    const CFaceImage* before = doc->m_pImage.get();
+    const CFaceImage* before = doc->GetPicture();
     CMainFrame* frame = world.Frame();
     ASSERT_TRUE(frame->IsCommandEnabled(ID_GRAYSCALE));
     ASSERT_TRUE(frame->SendCommand(ID_GRAYSCALE));
     EXPECT_FALSE(IsGrey(*before)) << "the job works on a copy";
     ASSERT_TRUE(WaitIdle(doc));
-    EXPECT_TRUE(IsGrey(*doc->m_pImage));
+    EXPECT_TRUE(IsGrey(*doc->GetPicture()));
     EXPECT_EQ(doc->GetUndoLevel(), 1);
     EXPECT_EQ(world.Pane(2).rfind("花费时间(s): ", 0), 0u) << world.Pane(2);
-    EXPECT_EQ(doc->GetSnapshot().pixel(10, 10), doc->m_pImage->ToQImage().pixel(10, 10)) << "the views show it";
+    EXPECT_EQ(doc->GetSnapshot().pixel(10, 10), doc->GetPicture()->ToQImage().pixel(10, 10)) << "the views show it";
 
     ASSERT_TRUE(frame->SendCommand(ID_EDIT_UNDO));
-    EXPECT_TRUE(SamePixels(*doc->m_pImage, *Gradient(64, 48)));
+    EXPECT_TRUE(SamePixels(*doc->GetPicture(), *Gradient(64, 48)));
 }
 
 TEST(ImageOperation, OneJobAtATimeAndAClosingDocumentDropsTheResult)
@@ -107,7 +107,7 @@ TEST(ImageOperation, TheDialogsParametersReachTheRunAndCancelChangesNothing)
                                 .run = [&](CFaceImage&, OpRun& run) { seen = run.params; },
                                 .ask = [&](CDemoDoc& d, OpRun& run) {
                                     preset = run.params;
-                                    run.params[0] = d.m_pImage->GetWidth();
+                                    run.params[0] = d.GetPicture()->GetWidth();
                                     run.params[1] = 12345;
                                     return answer;
                                 },
@@ -115,14 +115,14 @@ TEST(ImageOperation, TheDialogsParametersReachTheRunAndCancelChangesNothing)
     doc->RunOperation(asking);
     EXPECT_EQ(doc->GetUndoLevel(), 0);
     EXPECT_EQ(seen, OpParams{});
-    EXPECT_EQ(doc->m_nParam, OpParams{});
+    EXPECT_EQ(doc->GetParams(), OpParams{});
 
     answer = true;
-    doc->m_nParam[4] = 7;  // set by an earlier command
+    doc->SetParams({0, 0, 0, 0, 7});  // set by an earlier command
     doc->RunOperation(asking);
     EXPECT_EQ(preset, (OpParams{0, 0, 0, 0, 7}));
     EXPECT_EQ(seen, (OpParams{16, 12345, 0, 0, 7}));
-    EXPECT_EQ(doc->m_nParam, seen);
+    EXPECT_EQ(doc->GetParams(), seen);
     EXPECT_EQ(doc->GetUndoLevel(), 1);
 }
 
@@ -159,6 +159,6 @@ TEST(ImageOperation, NewWindowsAreNumberedAndTitledFromTheCounter)
     EXPECT_EQ(services.ImageNumber(), 5);
     const CDemoDoc* copy = Documents(world).back();
     ASSERT_TRUE(copy->HasPicture());
-    EXPECT_TRUE(SamePixels(*copy->m_pImage, *doc->m_pImage));
+    EXPECT_TRUE(SamePixels(*copy->GetPicture(), *doc->GetPicture()));
     EXPECT_EQ(doc->GetUndoLevel(), 0) << "making windows takes no undo step";
 }

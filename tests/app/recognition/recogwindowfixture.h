@@ -45,15 +45,11 @@ protected:
             return (type & MB_YESNO) == MB_YESNO ? IDYES : IDOK;
         });
         m_run = std::make_unique<ProgramRun>();
-        if (!m_run->app->m_pRecogTemplate) {
-            m_template.reset(CreateRecogTemplate(m_run->app->Services()));
-            m_run->app->m_pRecogTemplate = m_template.get();
-        }
+        ASSERT_NE(m_run->app->RecogTemplate(), nullptr);
     }
     void TearDown() override
     {
         m_run.reset();
-        m_template.reset();
         SetMessageBoxHook(nullptr);
         RecogDirTest::TearDown();
     }
@@ -80,7 +76,7 @@ protected:
     {
         EXPECT_TRUE(Frame()->SendCommand(ID_FACE_RECOGNIZE));
         Pump();
-        return dynamic_cast<CFaceRecogDoc*>(Frame()->m_pRecogDoc);
+        return dynamic_cast<CFaceRecogDoc*>(RecognitionDocument());
     }
     static CFaceRecognitionFrame* WindowOf(CFaceRecogDoc* doc)
     {
@@ -101,6 +97,5 @@ protected:
     }
 
     std::unique_ptr<ProgramRun> m_run;
-    std::unique_ptr<CDocTemplate> m_template;
     std::vector<std::string> m_messages;
 };
