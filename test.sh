@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in an optimised build (all tests)
-# and once under AddressSanitizer + UndefinedBehaviorSanitizer (all but the
-# tests labelled "slow"). Set ORVANE_SKIP_SANITIZE=1 to skip the second pass.
+# Sets up, builds and runs every test: once in an optimised build (all tests),
+# once under AddressSanitizer + UndefinedBehaviorSanitizer (all but the tests
+# labelled "slow"), and the test programs labelled "threads" (jobs, workers,
+# module calls) under ThreadSanitizer. ORVANE_SKIP_SANITIZE=1 skips both
+# sanitizer passes, ORVANE_SKIP_TSAN=1 the last one.
 # Extra arguments go to ctest, e.g. ./test.sh -R CString
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -22,4 +24,14 @@ if [ "${ORVANE_SKIP_SANITIZE:-0}" != 1 ]; then
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE slow "$@"
+fi
+
+if [ "${ORVANE_SKIP_SANITIZE:-0}" != 1 ] && [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TSAN=ON \
+        -DORVANE_BUILD_BENCH=OFF >/dev/null
+  cmake --build build/tsan -j "$jobs" --target thread_tests
+  # Qt's own event dispatcher: one library fewer whose locks the checker cannot see.
+  export QT_NO_GLIB=1
+  export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/tsan.supp"
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads "$@"
 fi

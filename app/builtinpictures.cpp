@@ -4,6 +4,7 @@
 
 #include "app/commandids.h"
 #include "app/demodoc.h"
+#include "app/services/appservices.h"
 #include "platform/image/faceimage.h"
 #include "platform/image/faceimagegif.h"
 #include "platform/image/faceimagetif.h"
@@ -82,13 +83,9 @@ bool WriteDemoFile(const char* name, const std::function<bool(std::FILE*)>& enco
 
 void CDemoApp::ShowNewPicture(std::unique_ptr<CFaceImage> picture, const char* titlePattern)
 {
-    auto* doc = static_cast<CDemoDoc*>(NewImageDocument(titlePattern));
-    if (!doc)
-        return;
-    doc->SetPicture(std::move(picture));
-    // The view shows a picture only after the refresh hint.
-    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
-    doc->UpdateStatusBar();
+    CString title;
+    title.Format(titlePattern, m_services->TakeImageNumber());
+    m_services->ShowPictureWindow(std::move(picture), title);
 }
 
 void CDemoApp::RegisterPictureCommands()

@@ -6,23 +6,24 @@
 #include "platform/base/appdir.h"
 #include "app/commandids.h"
 #include "app/commands.h"
+#include "app/demodoc.h"
 #include "platform/ui/doctemplate.h"
 #include "app/facedb/facedbtemplates.h"
 #include "platform/ui/document.h"
 #include "app/registry/moduleregistry.h"
+#include "app/services/appservices.h"
 #include "app/windowplacement.h"
 #include "platform/ui/msgbox.h"
 #include "app/facedb/facestore.h"
 
 #include <QPageSetupDialog>
-#include <QPrinter>
 
 CDemoApp* AfxGetDemoApp()
 {
     return static_cast<CDemoApp*>(AfxGetApp());
 }
 
-CDemoApp::CDemoApp() : CWinApp("Orvane")
+CDemoApp::CDemoApp() : CWinApp("Orvane"), m_services(std::make_unique<CAppServices>())
 {
     Q_INIT_RESOURCE(orvane);
     ::RegisterCommands();
@@ -42,6 +43,16 @@ CMainFrame* CDemoApp::GetMainFrame() const
     return static_cast<CMainFrame*>(m_pMainWnd);
 }
 
+int CDemoApp::GetJpegQuality() const
+{
+    return m_services->GetJpegQuality();
+}
+
+TextToolSettings& CDemoApp::GetTextInfo()
+{
+    return m_services->TextInfo();
+}
+
 bool CDemoApp::InitInstance()
 {
     // Data and code are found beside the program file, never in the
@@ -51,15 +62,17 @@ bool CDemoApp::InitInstance()
     SetProfilePath(m_strAppDir + "/Orvane.ini");
     LoadStdProfileSettings(9);
 
-    m_pImageTemplate = CreateImageTemplate();
+    m_pImageTemplate = CreateImageTemplate(*m_services);
+    m_services->SetPictureWindowMaker(
+        [this](std::unique_ptr<CFaceImage> picture, const CString& title) { OpenPictureWindow(std::move(picture), title); });
     m_ownedTemplates.emplace_back(m_pImageTemplate);
     AddDocTemplate(m_pImageTemplate);
-    m_pFaceDBTemplate = CreateFaceDBTemplate();
+    m_pFaceDBTemplate = CreateFaceDBTemplate(*m_services);
     m_ownedTemplates.emplace_back(m_pFaceDBTemplate);
-    m_pFaceBrowseTemplate = CreateFaceBrowseTemplate();
+    m_pFaceBrowseTemplate = CreateFaceBrowseTemplate(*m_services);
     m_ownedTemplates.emplace_back(m_pFaceBrowseTemplate);
 
-    auto* frame = new CMainFrame;
+    auto* frame = new CMainFrame(*m_services);
     if (!frame->Create()) {
         delete frame;
         return false;
@@ -70,7 +83,7 @@ bool CDemoApp::InitInstance()
     CString registryError;
     const auto firstError = [&registryError] { return registryError.IsEmpty() ? &registryError : nullptr; };
     EnsureModuleRegistry(firstError());
-    frame->m_detectorModules = ReadModuleMenu(ModuleKind::Detector, firstError());
+    m_services->SetDetectorModules(ReadModuleMenu(ModuleKind::Detector, firstError()));
     m_pImageTemplate->m_hMenuShared = frame->BuildImageDocMenu();
     frame->SetDefaultMenu(frame->BuildMainMenu());
 
@@ -78,8 +91,8 @@ bool CDemoApp::InitInstance()
     // before any window reads the pictures.
     CFaceStore().Recover();
 
-    ReadTextToolSettings(*this, m_textInfo);
-    m_nJpegQuality = ReadJpegQuality(*this);
+    ReadTextToolSettings(*this, m_services->TextInfo());
+    m_services->SetJpegQuality(ReadJpegQuality(*this));
     if (GetProfileInt("Screen", "maximized", 0) != 0)
         frame->showMaximized();
     else
@@ -88,8 +101,8 @@ bool CDemoApp::InitInstance()
     if (!m_lpCmdLine.IsEmpty())
         OpenDocumentFile(m_lpCmdLine);
 
-    frame->m_recognizerModules = ReadModuleMenu(ModuleKind::Recognizer, firstError());
-    m_pRecogTemplate = CreateRecogTemplate();
+    m_services->SetRecognizerModules(ReadModuleMenu(ModuleKind::Recognizer, firstError()));
+    m_pRecogTemplate = CreateRecogTemplate(*m_services);
     m_ownedTemplates.emplace_back(m_pRecogTemplate);
     m_pRecogTemplate->m_hMenuShared = frame->BuildRecognitionDocMenu();
     if (!registryError.IsEmpty())
@@ -132,28 +145,19 @@ void CDemoApp::OnCloseAll()
         t->CloseAllDocuments();
 }
 
-QPrinter* CDemoApp::GetPrinter()
-{
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    return m_printer.get();
-}
-
 void CDemoApp::OnFilePrintSetup()
 {
-    QPageSetupDialog dlg(GetPrinter(), m_pMainWnd);
+    QPageSetupDialog dlg(m_services->GetPrinter(), m_pMainWnd);
     dlg.exec();
 }
 
-CDocument* CDemoApp::NewImageDocument(const char* titlePattern)
+void CDemoApp::OpenPictureWindow(std::unique_ptr<CFaceImage> picture, const CString& title)
 {
-    if (!m_pImageTemplate)
-        return nullptr;
-    CDocument* doc = m_pImageTemplate->OpenDocumentFile(CString());
+    auto* doc = m_pImageTemplate ? static_cast<CDemoDoc*>(m_pImageTemplate->OpenDocumentFile(CString())) : nullptr;
     if (!doc)
-        return nullptr;
-    CString title;
-    title.Format(titlePattern, m_nNewImageCount++);
+        return;
     doc->SetTitle(title);
-    return doc;
+    doc->SetPicture(std::move(picture));
+    // The view shows a picture only after the refresh.
+    doc->RefreshAfterWork();
 }

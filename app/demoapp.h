@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class QPrinter;
+class CAppServices;
 class CFaceImage;
 class CDocTemplate;
 class CMainFrame;
@@ -22,6 +22,7 @@ public:
 
     CString GetAppDir() const { return m_strAppDir; }
     CMainFrame* GetMainFrame() const;
+    CAppServices& Services() { return *m_services; }
 
     // Image file types (imagefiletypes.cpp).
     static int FilterIndexOfType(int type, bool open);
@@ -32,25 +33,22 @@ public:
     static CString BuildFilterString(bool open);
     bool PromptForFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type);
 
-    // Opens a new empty image document for a picture made by a command and
-    // titles it with the counter (pattern holds one %d); null when no
-    // document could be made.
-    CDocument* NewImageDocument(const char* titlePattern);
-    // Shows a picture made by a command in such a new document.
+    // Shows a picture made by a command in a new image document titled with
+    // the window counter (pattern holds one %d).
     void ShowNewPicture(std::unique_ptr<CFaceImage> picture, const char* titlePattern);
 
-    int m_nNewImageCount = 1;
-    CDocTemplate* m_pImageTemplate = nullptr;
-    CDocTemplate* m_pFaceDBTemplate = nullptr;
-    CDocTemplate* m_pFaceBrowseTemplate = nullptr;
-    CDocTemplate* m_pRecogTemplate = nullptr;
-    int m_nJpegQuality = 90;
-    TextToolSettings m_textInfo;
-    CString m_strAppDir;
-    CString m_strHelpPath;
-    // Everything behind the program name, as one text.
-    CString m_lpCmdLine;
-    QPrinter* GetPrinter();
+    // The four templates: image documents (the one registered for File New
+    // and Open), face database management, face database browsing, recognition.
+    CDocTemplate* ImageTemplate() const { return m_pImageTemplate; }
+    CDocTemplate* FaceDBTemplate() const { return m_pFaceDBTemplate; }
+    CDocTemplate* FaceBrowseTemplate() const { return m_pFaceBrowseTemplate; }
+    CDocTemplate* RecogTemplate() const { return m_pRecogTemplate; }
+    // The JPEG quality and text tool of the profile live in the services.
+    int GetJpegQuality() const;
+    TextToolSettings& GetTextInfo();
+    const CString& GetHelpPath() const { return m_strHelpPath; }
+    // Everything behind the program name, as one text; set before InitInstance.
+    void SetCommandLine(const CString& commandLine) { m_lpCmdLine = commandLine; }
 
 private:
     void RegisterAppCommands();
@@ -59,20 +57,29 @@ private:
     void OnAppAbout();
     void OnCloseAll();
     void OnFilePrintSetup();
+    void OpenPictureWindow(std::unique_ptr<CFaceImage> picture, const CString& title);
     // The built-in pictures, the computed pattern and the two demonstration
     // files written in the current directory (builtinpictures.cpp).
     void OnCreateFromArray();
     static bool OnMultipageTif();
     static bool OnAnimatedGif();
 
+    // First made, last gone: documents and windows use it while they live.
+    std::unique_ptr<CAppServices> m_services;
+    CDocTemplate* m_pImageTemplate = nullptr;
+    CDocTemplate* m_pFaceDBTemplate = nullptr;
+    CDocTemplate* m_pFaceBrowseTemplate = nullptr;
+    CDocTemplate* m_pRecogTemplate = nullptr;
+    CString m_strAppDir;
+    CString m_strHelpPath;
+    CString m_lpCmdLine;
     std::vector<std::unique_ptr<CDocTemplate>> m_ownedTemplates;
-    std::unique_ptr<QPrinter> m_printer;
 };
 
 CDemoApp* AfxGetDemoApp();
 
 // The image template: CDemoDoc in CChildFrame with CDemoView (imagetemplate.cpp).
-CDocTemplate* CreateImageTemplate();
+CDocTemplate* CreateImageTemplate(CAppServices& services);
 // The content of the floating histogram bar (imagetemplate.cpp).
 class QWidget;
 QWidget* CreateHistogramBar(QWidget* parent);

@@ -1,22 +1,21 @@
 #include "app/demodoc.h"
 
-#include "platform/ui/cmdui.h"
-#include "app/demoapp.h"
-#include "app/demoview.h"
-#include "platform/ui/doctemplate.h"
+#include "app/commandids.h"
 #include "app/imagefiledialog.h"
 #include "app/imagetypes.h"
-#include "app/mainframe.h"
-#include "platform/ui/mdiframewnd.h"
-#include "platform/ui/statusbar.h"
-#include "platform/ui/msgbox.h"
 #include "app/safesave.h"
-#include "platform/ui/uithread.h"
+#include "app/services/appservices.h"
 #include "app/zoomsteps.h"
+#include "platform/base/stopwatch.h"
+#include "platform/ui/cmdui.h"
+#include "platform/ui/doctemplate.h"
+#include "platform/ui/msgbox.h"
 
 #include <QApplication>
 
 namespace {
+
+constexpr int kProgressPeriodMs = 333;
 
 struct ExtensionType {
     const char* ext;
@@ -53,25 +52,31 @@ CString LowerExtension(const CString& path)
 
 } // namespace
 
-CDemoDoc::CDemoDoc()
+CDemoDoc::CDemoDoc(CAppServices& services) : m_services(services), m_detector(services, *this)
 {
     RegisterCommands();
-    RegisterDetectorCommands();
-    LoadDetector(0);
+    m_progressTimer.setInterval(kProgressPeriodMs);
+    connect(&m_progressTimer, &QTimer::timeout, this, &CDemoDoc::ShowProgress);
+    m_detector.LoadDetector(0);
 }
 
-CDemoDoc::~CDemoDoc()
+// Jobs hold copies of what they use, so nothing here waits for one.
+CDemoDoc::~CDemoDoc() = default;
+
+bool CDemoDoc::OnCmdMsg(unsigned id)
 {
-    // Normally no worker runs here (a close waits for them); when one still
-    // does, make it give up and wait, since it uses the members below.
-    if (m_pImage) m_pImage->SetEscape(1);
-    m_hProgressThread.Join();
-    m_hProcessThread.Join();
-    m_hDetectThread.Join();
+    return CDocument::OnCmdMsg(id) || m_detector.OnCmdMsg(id);
+}
+
+bool CDemoDoc::OnUpdateCmdUI(CCmdUI& cmdUI)
+{
+    return CDocument::OnUpdateCmdUI(cmdUI) || m_detector.OnUpdateCmdUI(cmdUI);
 }
 
 void CDemoDoc::RegisterCommands()
 {
+    for (const ImageOperation& op : ImageOperations())
+        OnCommand(op.id, [this, &op] { RunOperation(op); }, [this, &op](CCmdUI& ui) { ui.Enable(CanRun(op)); });
     auto pictureRule = [this](CCmdUI& ui) { ui.Enable(CanChangePicture()); };
     OnUpdate(ID_FILE_SAVE, [](CCmdUI& ui) { ui.Enable(false); });
     OnUpdate(ID_FILE_SAVE_AS, pictureRule);
@@ -87,6 +92,7 @@ void CDemoDoc::RegisterCommands()
     OnCommand(ID_ZOOM_NORMAL, [this] { OnZoomNormal(); },
               [this](CCmdUI& ui) { ui.Enable(!m_bStretch && m_fZoom != 1.0f); });
 
+    // The text tool (3) comes with its dialog.
     const std::pair<unsigned, int> tools[] = {
         {ID_TOOL_MOVE, 0}, {ID_TOOL_SELECT, 1}, {ID_TOOL_ZOOM, 2}, {ID_TOOL_TRACKER, 4}};
     for (auto [id, mode] : tools)
@@ -149,8 +155,8 @@ bool CDemoDoc::OnOpenDocument(const CString& path)
 
 void CDemoDoc::OpenFurtherFrames(const CString& path, int type, int count)
 {
-    CDemoApp* app = AfxGetDemoApp();
-    CDocTemplate* tmpl = app ? app->m_pImageTemplate : nullptr;
+    // The further frames are documents of this one's own (the image) template.
+    CDocTemplate* tmpl = GetDocTemplate();
     if (!tmpl) return;
     const CString name = FileNamePart(path);
     for (int i = 1; i < count; ++i) {
@@ -163,7 +169,7 @@ void CDemoDoc::OpenFurtherFrames(const CString& path, int type, int count)
             doc->OnCloseDocument();
             continue;
         }
-        doc->m_pImage = std::move(picture);
+        doc->SetPicture(std::move(picture));
         CString title;
         title.Format("%s (%d)", name.GetString(), i + 1);
         doc->SetTitle(title);
@@ -226,16 +232,6 @@ bool CDemoDoc::DoSave(const CString& path, bool replace)
     return true;
 }
 
-bool CDemoDoc::CanCloseFrame(CMDIChildWnd* frame)
-{
-    if (IsWorkerRunning()) {
-        if (m_pImage) m_pImage->SetEscape(1);
-        m_bCloseWhenIdle = true;
-        return false;
-    }
-    return CDocument::CanCloseFrame(frame);
-}
-
 bool CDemoDoc::SubmitUndo()
 {
     return m_undo.Submit(m_pImage && m_pImage->IsValid() ? m_pImage.get() : nullptr, FullCopy);
@@ -258,32 +254,32 @@ void CDemoDoc::OnEditRedo()
 void CDemoDoc::OnStretchMode()
 {
     m_bStretch = !m_bStretch;
-    UpdateAllViews(nullptr, 0);
+    RedrawViews();
 }
 
 void CDemoDoc::OnSmooth()
 {
     m_bSmooth = !m_bSmooth;
-    UpdateAllViews(nullptr, 0);
+    RedrawViews();
 }
 
 void CDemoDoc::OnZoomIn()
 {
-    if (m_fZoom < ZoomSteps::kMax) SetZoom(ZoomSteps::In(m_fZoom), "%4.0f %%");
+    if (m_fZoom < ZoomSteps::kMax) ApplyZoom(ZoomSteps::In(m_fZoom), "%4.0f %%");
 }
 
 void CDemoDoc::OnZoomOut()
 {
     // One decimal here, none when zooming in.
-    if (m_fZoom > ZoomSteps::kMin) SetZoom(ZoomSteps::Out(m_fZoom), "%4.1f %%");
+    if (m_fZoom > ZoomSteps::kMin) ApplyZoom(ZoomSteps::Out(m_fZoom), "%4.1f %%");
 }
 
-void CDemoDoc::SetZoom(float zoom, const char* paneFormat)
+void CDemoDoc::ApplyZoom(float zoom, const char* paneFormat)
 {
     m_fZoom = zoom;
     CString text;
     text.Format(paneFormat, m_fZoom * 100);
-    SetStatusPane(2, text);
+    m_services.SetStatusPane(2, text);
     RefreshViews();
 }
 
@@ -305,27 +301,13 @@ void CDemoDoc::MeasureTime(bool stop)
 
 void CDemoDoc::UpdateStatusBar()
 {
-    int width, height, bpp, type;
-    if (m_hProcessThread) {
-        if (m_snapshot.isNull()) return;
-        width = m_shown.width, height = m_shown.height, bpp = m_shown.bpp, type = m_shown.type;
-    } else {
-        if (!HasPicture()) return;
-        width = m_pImage->GetWidth(), height = m_pImage->GetHeight(), bpp = m_pImage->GetBpp();
-        type = m_pImage->GetType();
-    }
+    if (!HasPicture()) return;
     CString text;
-    text.Format("(%dx%dx%d)", width, height, bpp);
-    SetStatusPane(4, text);
-    SetStatusPane(3, ImageTypes::DescriptionOfType(type).Left(3));
+    text.Format("(%dx%dx%d)", m_pImage->GetWidth(), m_pImage->GetHeight(), m_pImage->GetBpp());
+    m_services.SetStatusPane(4, text);
+    m_services.SetStatusPane(3, ImageTypes::DescriptionOfType(m_pImage->GetType()).Left(3));
     text.Format("花费时间(s): %.3f", m_fElapsed);
-    SetStatusPane(2, text);
-}
-
-void CDemoDoc::SetStatusPane(int pane, const CString& text) const
-{
-    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndStatusBar)
-        frame->m_wndStatusBar->SetPaneText(pane, text);
+    m_services.SetStatusPane(2, text);
 }
 
 void CDemoDoc::SetPicture(std::unique_ptr<CFaceImage> picture)
@@ -333,60 +315,97 @@ void CDemoDoc::SetPicture(std::unique_ptr<CFaceImage> picture)
     m_pImage = std::move(picture);
 }
 
-void CDemoDoc::RefreshViews()
+bool CDemoDoc::CanRun(const ImageOperation& op) const
 {
-    UpdateAllViews(nullptr, WM_IMAGE_DONE);
+    return CanChangePicture() && (!op.enable || op.enable(*m_pImage));
 }
 
-bool CDemoDoc::StartWorker(CWorkerThread& worker, std::function<void()> body)
+void CDemoDoc::RunOperation(const ImageOperation& op)
 {
-    const bool started = worker.Start(std::move(body), [this] { PostToUi(this, [this] { OnWorkerEnded(); }); });
-    if (started)
-        if (CMDIFrameWnd* frame = AfxGetMainWnd()) frame->RequestUpdateUI();
-    return started;
+    if (!CanRun(op)) return;
+    OpRun run;
+    run.params = m_nParam;  // parameters a command does not set keep their values
+    if (op.ask && !op.ask(*this, run)) return;
+    m_nParam = run.params;
+    m_nCommand = op.id;
+    if (op.undoStep) SubmitUndo();
+    if (op.thread == OpThread::Ui) {
+        CStopwatch watch;
+        op.run(*m_pImage, run);
+        FinishOperation(op, nullptr, std::move(run.windows), watch.ElapsedSeconds());
+        return;
+    }
+    m_pWorking = std::make_shared<CFaceImage>(*m_pImage, true, true, true);
+    m_pWorking->SetProgress(0);
+    m_pWorking->SetEscape(0);
+    auto work = [picture = m_pWorking, kitCall = op.run, run = std::move(run)]() mutable {
+        CStopwatch watch;
+        kitCall(*picture, run);  // the kit's result is not examined
+        picture->SetProgress(100);
+        return std::make_pair(std::move(run.windows), watch.ElapsedSeconds());
+    };
+    m_services.Jobs().Start(m_processJob, this, std::move(work),
+                            [this, op, picture = m_pWorking](std::pair<std::vector<NewPicture>, double> done) {
+                                m_progressTimer.stop();
+                                m_pWorking.reset();
+                                if (!IsClosePending()) FinishOperation(op, picture, std::move(done.first), done.second);
+                                OnJobEnded();
+                            });
+    m_progressTimer.start();
+    m_services.CommandsChanged();
 }
 
-void CDemoDoc::OnWorkerEnded()
+void CDemoDoc::FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed,
+                               std::vector<NewPicture> windows, double seconds)
 {
-    for (CWorkerThread* worker : {&m_hProcessThread, &m_hProgressThread, &m_hDetectThread})
-        if (!worker->IsRunning()) worker->Join();
-    if (CMDIFrameWnd* frame = AfxGetMainWnd()) frame->RequestUpdateUI();
-    if (m_bCloseWhenIdle && !IsWorkerRunning()) {
-        m_bCloseWhenIdle = false;
-        OnCloseDocument();
+    if (op.changesPicture && changed) m_pImage = std::make_unique<CFaceImage>(std::move(*changed));
+    if (op.timed) m_fElapsed = static_cast<float>(seconds);
+    if (op.changesPicture) RefreshViews();
+    UpdateStatusBar();
+    OpenNewWindows(std::move(windows), op.numbering);
+}
+
+void CDemoDoc::OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering)
+{
+    const int shared = numbering == OpNumbering::SharedNew && !windows.empty() ? m_services.NewImageNumber() : 0;
+    for (NewPicture& window : windows) {
+        const int number = numbering == OpNumbering::SharedNew ? shared : m_services.TakeImageNumber();
+        CString title;
+        title.Format(window.title.GetString(), number, GetTitle().GetString());
+        m_services.ShowPictureWindow(std::move(window.picture), title);
     }
 }
 
-void CDemoDoc::PostImageDone()
+void CDemoDoc::ShowProgress()
 {
-    PostToUi(this, [this] {
-        if (auto* view = dynamic_cast<CDemoView*>(GetFirstView())) view->OnRefreshImage();
-    });
+    if (m_pWorking) emit progress(static_cast<int>(m_pWorking->GetProgress()));
 }
 
-void CDemoDoc::PostImageProgress(int percent)
+void CDemoDoc::StopWork()
 {
-    PostToUi(this, [this, percent] {
-        if (auto* view = dynamic_cast<CDemoView*>(GetFirstView())) view->OnProgressPercent(percent);
-    });
+    if (m_pWorking) m_pWorking->SetEscape(1);
+}
+
+void CDemoDoc::OnJobEnded()
+{
+    FinishPendingClose();
+}
+
+void CDemoDoc::RefreshAfterWork()
+{
+    RefreshViews();
+    UpdateStatusBar();
 }
 
 void CDemoDoc::RefreshSnapshot()
 {
-    if (m_hProcessThread) return;
-    if (!HasPicture()) {
-        m_snapshot = QImage();
-        m_shown = {};
-        return;
-    }
-    m_snapshot = m_pImage->ToQImage();
-    m_shown = {m_pImage->GetWidth(), m_pImage->GetHeight(), m_pImage->GetBpp(), m_pImage->GetType()};
+    m_snapshot = HasPicture() ? m_pImage->ToQImage() : QImage();
 }
 
 bool CDemoDoc::ComputeHistograms()
 {
-    if (m_hProcessThread || !HasPicture()) return false;
-    m_lHistMax = m_pImage->Histogram(m_lHistRed, m_lHistGreen, m_lHistBlue, m_lHistGray, 0);
+    if (!HasPicture()) return false;
+    m_hist.max = m_pImage->Histogram(m_hist.red, m_hist.green, m_hist.blue, m_hist.gray, 0);
     return true;
 }
 
@@ -394,40 +413,11 @@ CString CDemoDoc::PixelReadout(int x, int y) const
 {
     CString text;
     text.Format("坐标(%d,%d)", x, y);
-    int r, g, b, fourth;
-    if (!m_hProcessThread && HasPicture()) {
-        const long row = m_pImage->GetHeight() - 1 - y;
-        RGBQUAD c = m_pImage->GetPixelColor(x, row);
-        r = c.rgbRed, g = c.rgbGreen, b = c.rgbBlue;
-        fourth = m_pImage->AlphaIsValid() ? m_pImage->AlphaGet(x, row)
-                                          : m_pImage->GetPaletteColor(m_pImage->GetPixelIndex(x, row)).rgbReserved;
-    } else if (m_snapshot.valid(x, y)) {
-        // A worker is changing the picture: read what the window shows.
-        QRgb p = m_snapshot.pixel(x, y);
-        r = qRed(p), g = qGreen(p), b = qBlue(p), fourth = qAlpha(p);
-    } else {
-        return text;
-    }
-    text.AppendFormat(" 象素值(%d, %d, %d, %d)", r, g, b, fourth);
+    if (!HasPicture()) return text;
+    const long row = m_pImage->GetHeight() - 1 - y;
+    const RGBQUAD c = m_pImage->GetPixelColor(x, row);
+    const int fourth = m_pImage->AlphaIsValid() ? m_pImage->AlphaGet(x, row)
+                                                : m_pImage->GetPaletteColor(m_pImage->GetPixelIndex(x, row)).rgbReserved;
+    text.AppendFormat(" 象素值(%d, %d, %d, %d)", c.rgbRed, c.rgbGreen, c.rgbBlue, fourth);
     return text;
-}
-
-CRect CDemoDoc::GetFaceRect(int i) const
-{
-    if (i < 0 || i >= static_cast<int>(m_pFaces->size())) return CRect();
-    const CRect& f = (*m_pFaces)[i];
-    return CRect(static_cast<int>(f.left * m_fZoom), static_cast<int>(f.top * m_fZoom),
-                 static_cast<int>(f.right * m_fZoom), static_cast<int>(f.bottom * m_fZoom));
-}
-
-int CDemoDoc::HitTestFace(CPoint point)
-{
-    m_nSelectedFace = -1;
-    for (int i = 0; i < static_cast<int>(m_pFaces->size()); ++i) {
-        if (GetFaceRect(i).PtInRect(point)) {
-            m_nSelectedFace = i;
-            break;
-        }
-    }
-    return m_nSelectedFace;
 }

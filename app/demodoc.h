@@ -1,95 +1,139 @@
 // CDemoDoc: one picture window's document. It owns the picture, eight undo
 // copies, the display state (zoom, stretch, smooth), the selection outline and
-// mouse tool that the view edits, the face list, the histograms for the
-// histogram bar and a stopwatch, and reads and writes image files.
+// mouse tool that the view edits, the histograms for the histogram bar and a
+// stopwatch, and reads and writes image files. Its image commands are the
+// rows of the operation table; its detection side is the detector host.
 //
-// Workers (the processing worker and its progress reporter, the detection
-// worker) run through StartWorker; their handles are running flags. While one
-// runs, nothing else touches the picture: commands that read or change it are
-// disabled, and the view paints from the snapshot taken when the picture last
-// changed on the UI thread.
+// Work on the picture runs as jobs: a job gets a copy of the picture and the
+// document takes its result on the UI thread, so no worker ever touches the
+// document. While one runs, the commands that read or change the picture are
+// disabled; a close waits for it without blocking (CDocument).
 #pragma once
 
-#include "app/commandids.h"
-#include "platform/ui/document.h"
-#include "platform/image/faceimage.h"
-#include "platform/base/geometry.h"
-#include "modules/interface/moduleinterface.h"
-#include "platform/base/moduleloader.h"
+#include "app/detectorhost.h"
+#include "app/imageops/imageoperation.h"
 #include "app/undoring.h"
-#include "app/workerthread.h"
+#include "platform/base/geometry.h"
+#include "platform/image/faceimage.h"
+#include "platform/ui/document.h"
+#include "platform/ui/jobrunner.h"
 
 #include <QImage>
+#include <QTimer>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <vector>
 
-class CDemoView;
+class CAppServices;
 class CCmdUI;
+
+// The outline the select tool draws, in picture pixels with rows from the top.
+struct SelectionOutline {
+    static constexpr int kMaxPoints = 8000;
+    std::vector<CPoint> points = std::vector<CPoint>(kMaxPoints);
+    int count = 0;
+    bool rect = false;  // dragged with Shift as a five-point rectangle
+};
+
+// The four histograms of the picture for the histogram bar; max 0: not computed.
+struct PictureHistograms {
+    long red[256] = {}, green[256] = {}, blue[256] = {}, gray[256] = {};
+    long max = 0;
+};
 
 class CDemoDoc : public CDocument {
     Q_OBJECT
 public:
-    static constexpr int kMaxSelectionPoints = 8000;
-
-    CDemoDoc();
+    explicit CDemoDoc(CAppServices& services);
     ~CDemoDoc() override;
+
+    bool OnCmdMsg(unsigned id) override;
+    bool OnUpdateCmdUI(CCmdUI& cmdUI) override;
 
     bool OnNewDocument() override;
     bool OnOpenDocument(const CString& path) override;
     bool OnSaveDocument(const CString& path) override;
     // Save As: an empty path asks for a name.
     bool DoSave(const CString& path, bool replace = true) override;
-    // While a worker runs the frame stays: the worker is asked to stop and the
-    // document closes itself once the last worker has ended.
-    bool CanCloseFrame(CMDIChildWnd* frame) override;
 
     // Text after the last dot of the file-name part; "" when there is none.
     static CString FindExtension(const CString& name);
     // Image type of a lower-case extension; 0 (let the kit recognise it) otherwise.
     static int FindType(const CString& ext);
 
+    CAppServices& Services() const { return m_services; }
+
     // Takes an undo step of the current picture; false when none was stored.
     bool SubmitUndo();
-    // false: start the stopwatch; true: stop it and set m_fElapsed (seconds).
+    // false: start the stopwatch; true: stop it and set the elapsed time.
     void MeasureTime(bool stop);
+    float GetElapsed() const { return m_fElapsed; }
+    void SetElapsed(float seconds) { m_fElapsed = seconds; }
     // Panes 4 (size and depth), 3 (file type) and 2 (elapsed time).
     void UpdateStatusBar();
 
     // Gives the document a new picture (commands that make picture windows).
     void SetPicture(std::unique_ptr<CFaceImage> picture);
+    const CFaceImage* GetPicture() const { return m_pImage.get(); }
+    CFaceImage* GetPicture() { return m_pImage.get(); }
     bool HasPicture() const { return m_pImage && m_pImage->IsValid(); }
 
-    // --- workers -----------------------------------------------------------
-    bool IsWorkerRunning() const { return m_hProcessThread || m_hProgressThread || m_hDetectThread; }
+    // --- jobs --------------------------------------------------------------
+    bool IsWorkerRunning() const { return m_processJob.IsRunning() || m_detector.IsDetecting(); }
     // The rule that enables every command that reads or changes the picture.
     bool CanChangePicture() const { return HasPicture() && !IsWorkerRunning(); }
-    // Starts body on worker (one of the three handles). When it has ended, the
-    // document refreshes command states on the UI thread and finishes a close
-    // that waited for it.
-    bool StartWorker(CWorkerThread& worker, std::function<void()> body);
-    // From any thread: the view's WM_IMAGE_DONE and WM_IMAGE_PROGRESS, queued
-    // to the document's first view on the UI thread.
-    void PostImageDone();
-    void PostImageProgress(int percent);
+    // The enabling of an image command: the rule and the row's own condition.
+    bool CanRun(const ImageOperation& op) const;
+    // Carries out an image command (any row; the table's rows are the
+    // document's commands). A job works on a copy of the picture, which
+    // becomes the picture when it is done; pane 2 shows the kit's progress
+    // meanwhile, and a close makes the kit give up.
+    void RunOperation(const ImageOperation& op);
+    // The parameters p0..p4 and the id of the last command run.
+    const OpParams& GetParams() const { return m_nParam; }
+    void SetParams(const OpParams& params) { m_nParam = params; }
+    // After a job's result was taken: finishes a close that waited for it.
+    void OnJobEnded();
+    // A job changed what the views show: refresh them and the status bar.
+    void RefreshAfterWork();
 
-    // --- display -------------------------------------------------------------
-    // The picture as last seen on the UI thread with no worker changing it.
+    // --- views -----------------------------------------------------------
+    // The picture or the zoom changed: views resize their scroll area, fit
+    // their frame and recompute the histograms (pictureChanged). Redraw only
+    // repaints (displayChanged).
+    void RefreshViews() { emit pictureChanged(); }
+    void RedrawViews() { emit displayChanged(); }
+    // The picture as the views paint it, retaken when the picture changed.
     const QImage& GetSnapshot() const { return m_snapshot; }
-    // Retakes the snapshot unless a worker may be changing the picture.
     void RefreshSnapshot();
-    // Fills the four histograms from the picture; false while a worker runs.
+    // Fills the four histograms from the picture; false without one.
     bool ComputeHistograms();
+    const PictureHistograms& GetHistograms() const { return m_hist; }
+    void DropHistograms() { m_hist.max = 0; }
     // Pointer readout of pane 0 for picture pixel (x, y), rows from the top.
     CString PixelReadout(int x, int y) const;
 
-    // --- faces -----------------------------------------------------------------
+    float GetZoom() const { return m_fZoom; }
+    void SetZoom(float zoom) { m_fZoom = zoom; }
+    bool IsStretched() const { return m_bStretch; }
+    bool IsSmooth() const { return m_bSmooth; }
+    // The view's mouse tool: 0 pan, 1 select, 2 zoom, 3 text, 4 tracker, -1 none.
+    int GetToolMode() const { return m_nToolMode; }
+    void SetToolMode(int mode) { m_nToolMode = mode; }
+    SelectionOutline& Outline() { return m_outline; }
+    const SelectionOutline& Outline() const { return m_outline; }
+    // The transparent-colour pick is armed: the view's next left click takes it.
+    bool IsPickingTransparency() const { return m_bPickTransparency; }
+    void SetPickTransparency(bool armed) { m_bPickTransparency = armed; }
+
+    // --- faces (the detection host keeps them) -------------------------------
+    CDetectorHost& Detector() { return m_detector; }
+    const CDetectorHost& Detector() const { return m_detector; }
     // Face i scaled by the zoom (cut toward zero); empty when i is no index.
-    CRect GetFaceRect(int i) const;
-    // The first face whose zoomed rectangle holds the zoomed point; sets m_nSelectedFace.
-    int HitTestFace(CPoint point);
+    CRect GetFaceRect(int i) const { return m_detector.GetFaceRect(i, m_fZoom); }
+    // The first face whose zoomed rectangle holds the zoomed point; it becomes the selected face.
+    int HitTestFace(CPoint point) { return m_detector.HitTestFace(point, m_fZoom); }
 
     int GetUndoLevel() const { return m_undo.Level(); }
     const CFaceImage* GetUndoSlot(int i) const { return m_undo.Slot(i); }
@@ -103,78 +147,46 @@ public:
     void OnZoomOut();
     void OnZoomNormal();
 
-    // --- detection module (detectorhost.cpp) ------------------------------------
-    // Unloads the current module and loads entry index of the main frame's list.
-    void LoadDetector(int index);
-    void OnDetectFace();
-    void OnParaSet();
-    void OnRegisterDetector();
-    static int CompareVersion(CString a, CString b);
-    static bool IsDigits(CString s);
+signals:
+    void pictureChanged();
+    void displayChanged();
+    // A job's progress in percent, every 333 ms while it runs.
+    void progress(int percent);
 
-    // --- the selected face to the face windows (facehandover.cpp) -----------------
-    void OnAddToFaceDatabase();
-    void OnRecognizeFace();
-
-    CModuleLibrary m_hDetector;
-    PFN_Detector_Init m_pfnDetectorInit = nullptr;
-    PFN_Detector_Version m_pfnDetectorVersion = nullptr;
-    PFN_Detector_Detect m_pfnDetectorDetect = nullptr;
-    PFN_Detector_GetFace m_pfnDetectorGetFace = nullptr;
-    PFN_Detector_ParaSet m_pfnDetectorParaSet = nullptr;
-    bool m_bDetectorInitDone = false;
-    int m_nDetector = 0;
-
-    std::unique_ptr<CFaceImage> m_pImage;
-    CWorkerThread m_hProcessThread;
-    CWorkerThread m_hProgressThread;
-    CWorkerThread m_hDetectThread;
-    int m_nParam[5] = {};
-    unsigned m_nCommand = 0;
-    std::vector<CPoint> m_ptSelection = std::vector<CPoint>(kMaxSelectionPoints);
-    int m_nSelectionPoints = 0;
-    int m_nToolMode = 0;
-    std::unique_ptr<std::vector<CRect>> m_pFaces = std::make_unique<std::vector<CRect>>();
-    bool m_bRectSelection = false;
-    long m_lHistRed[256] = {};
-    long m_lHistGreen[256] = {};
-    long m_lHistBlue[256] = {};
-    long m_lHistGray[256] = {};
-    long m_lHistMax = 0;
-    bool m_bStretch = false;
-    bool m_bSmooth = false;
-    int m_nSelectedFace = -1;
-    float m_fZoom = 1.0f;
-    bool m_bPickTransparency = false;
-    float m_fElapsed = 0;
+protected:
+    bool IsBusy() const override { return IsWorkerRunning(); }
+    void StopWork() override;
 
 private:
     void RegisterCommands();
-    void RegisterDetectorCommands();
-    int DetectorIndexOf(unsigned id) const;
-    void OnChooseDetector(unsigned id);
-    bool IsDetectorFree() const;
-    void UnloadDetector();
-    void DetectThreadProc(std::vector<CRect>& faces, bool callInit);
-    void OnDetectionDone(std::vector<CRect>& faces, const CString& module);
-    void RegisterFaceCommands();
-    bool CanHandOverFace() const;
-    bool CropSelectedFace(CFaceImage& face);
     void OnUpdateUndo(CCmdUI& cmdUI) const;
-    void OnWorkerEnded();
+    void FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed,
+                         std::vector<NewPicture> windows, double seconds);
+    void OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering);
     void OpenFurtherFrames(const CString& path, int type, int count);
-    void SetStatusPane(int pane, const CString& text) const;
-    void SetZoom(float zoom, const char* paneFormat);
-    void RefreshViews();
+    void ShowProgress();
+    void ApplyZoom(float zoom, const char* paneFormat);
 
+    CAppServices& m_services;
+    CDetectorHost m_detector;
+    std::unique_ptr<CFaceImage> m_pImage;
+    OpParams m_nParam{};
+    unsigned m_nCommand = 0;
+    SelectionOutline m_outline;
+    int m_nToolMode = 0;
+    PictureHistograms m_hist;
+    bool m_bStretch = false;
+    bool m_bSmooth = false;
+    float m_fZoom = 1.0f;
+    bool m_bPickTransparency = false;
+    float m_fElapsed = 0;
+    CJobSlot m_processJob;
+    // The running job's copy of the picture: its progress is shown and a
+    // close sets its cancel value; both are atomic in the kit.
+    std::shared_ptr<CFaceImage> m_pWorking;
+    QTimer m_progressTimer;
     CUndoRing<CFaceImage> m_undo;
     std::chrono::steady_clock::time_point m_liStart;
     std::chrono::steady_clock::time_point m_liStop;
     QImage m_snapshot;
-    // Size, depth and type of the picture as the snapshot shows it, for the
-    // status bar while a worker may be changing the picture.
-    struct {
-        int width = 0, height = 0, bpp = 0, type = 0;
-    } m_shown;
-    bool m_bCloseWhenIdle = false;
 };

@@ -1,13 +1,11 @@
 #include "app/demoview.h"
 
 #include "app/commandids.h"
-#include "app/demoapp.h"
 #include "app/demodoc.h"
-#include "app/mainframe.h"
+#include "app/services/appservices.h"
 #include "platform/ui/mdichildwnd.h"
-#include "platform/ui/statusbar.h"
+#include "platform/ui/mdiframewnd.h"
 
-#include <QDockWidget>
 #include <QKeyEvent>
 #include <QTimerEvent>
 #include <QMdiArea>
@@ -116,27 +114,42 @@ void CDemoView::scrollContentsBy(int, int)
 
 // --- refresh --------------------------------------------------------------------
 
-void CDemoView::OnUpdate(CView*, long hint)
+void CDemoView::OnDocumentAttached()
+{
+    CDemoDoc* doc = GetDocument();
+    connect(doc, &CDemoDoc::pictureChanged, this, &CDemoView::OnPictureChanged);
+    connect(doc, &CDemoDoc::displayChanged, this, &CDemoView::OnDisplayChanged);
+    connect(doc, &CDemoDoc::progress, this, &CDemoView::OnProgressPercent);
+}
+
+void CDemoView::OnUpdate(CView*, long)
+{
+    OnDisplayChanged();
+}
+
+void CDemoView::OnDisplayChanged()
 {
     CDemoDoc* doc = GetDocument();
     if (!doc) return;
-    if (hint != WM_IMAGE_DONE) {
-        const QSize size = PictureSize();
-        if (!size.isEmpty())
-            SetScrollSizes(doc->m_bStretch ? CSize()
-                                           : CSize(CutZoomed(size.width(), doc->m_fZoom),
-                                                   CutZoomed(size.height(), doc->m_fZoom)));
-        viewport()->update();
-        return;
-    }
+    const QSize size = PictureSize();
+    if (!size.isEmpty())
+        SetScrollSizes(doc->IsStretched() ? CSize()
+                                          : CSize(CutZoomed(size.width(), doc->GetZoom()),
+                                                  CutZoomed(size.height(), doc->GetZoom())));
+    viewport()->update();
+}
 
+void CDemoView::OnPictureChanged()
+{
+    CDemoDoc* doc = GetDocument();
+    if (!doc) return;
     m_tracker.SetRectEmpty();
     doc->RefreshSnapshot();
     const QSize size = PictureSize();
     if (!size.isEmpty()) {
         const CSize oldTotal = m_totalSize;
         const CPoint oldPos = GetScrollPosition();
-        const CSize total(CutZoomed(size.width(), doc->m_fZoom), CutZoomed(size.height(), doc->m_fZoom));
+        const CSize total(CutZoomed(size.width(), doc->GetZoom()), CutZoomed(size.height(), doc->GetZoom()));
         SetScrollSizes(total);
         if (oldTotal.cx != 0 && oldTotal.cy != 0) {
             // Keep the same part of the picture in view across a zoom step.
@@ -147,16 +160,14 @@ void CDemoView::OnUpdate(CView*, long hint)
         }
         FitFrameToPicture(total);
 
-        if (!doc->IsWorkerRunning()) {
-            if (!doc->m_pImage->SelectionIsValid()) m_antsTimer.stop();
-            if (CDemoApp* app = AfxGetDemoApp()) doc->m_pImage->SetJpegQuality(app->m_nJpegQuality);
-        }
-        CMainFrame* frame = AfxGetMainFrame();
-        if (frame && frame->m_wndHistogramBar && frame->m_wndHistogramBar->isVisible()) {
+        CAppServices& services = doc->Services();
+        if (!doc->GetPicture()->SelectionIsValid()) m_antsTimer.stop();
+        doc->GetPicture()->SetJpegQuality(services.GetJpegQuality());
+        if (services.IsHistogramShown()) {
             doc->ComputeHistograms();
-            RepaintHistogramBar();
+            services.RepaintHistogram();
         } else {
-            doc->m_lHistMax = 0;
+            doc->DropHistograms();
         }
     }
     viewport()->update();
@@ -183,26 +194,11 @@ void CDemoView::FitFrameToPicture(CSize picture)
     frame->resize(client + nonClient);
 }
 
-void CDemoView::OnRefreshImage()
-{
-    if (CDemoDoc* doc = GetDocument()) {
-        doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
-        doc->UpdateStatusBar();
-    }
-}
-
 void CDemoView::OnProgressPercent(int percent)
 {
     CString text;
     text.Format("%d %%", percent);
-    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndStatusBar)
-        frame->m_wndStatusBar->SetPaneText(2, text);
-}
-
-void CDemoView::RepaintHistogramBar()
-{
-    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndHistogramBar)
-        if (QWidget* bar = frame->m_wndHistogramBar->widget()) bar->update();
+    if (CDemoDoc* doc = GetDocument()) doc->Services().SetStatusPane(2, text);
 }
 
 // --- drawing --------------------------------------------------------------------
@@ -224,13 +220,13 @@ void CDemoView::OnDraw(QPainter& painter)
     CDemoDoc* doc = GetDocument();
     if (!doc || doc->GetSnapshot().isNull()) return;
     const QImage& picture = doc->GetSnapshot();
-    if (doc->m_bStretch) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, doc->m_bSmooth);
+    if (doc->IsStretched()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, doc->IsSmooth());
         painter.drawImage(viewport()->rect(), picture);
-    } else if (doc->m_fZoom != 1.0f) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, doc->m_bSmooth);
-        painter.drawImage(QRect(-scroll.x, -scroll.y, CutZoomed(picture.width(), doc->m_fZoom),
-                                CutZoomed(picture.height(), doc->m_fZoom)),
+    } else if (doc->GetZoom() != 1.0f) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, doc->IsSmooth());
+        painter.drawImage(QRect(-scroll.x, -scroll.y, CutZoomed(picture.width(), doc->GetZoom()),
+                                CutZoomed(picture.height(), doc->GetZoom())),
                           picture);
     } else {
         painter.drawImage(QPoint(-scroll.x, -scroll.y), picture);
@@ -250,11 +246,11 @@ void CDemoView::OnDraw(QPainter& painter)
 
     // The selection outline in marching ants: four white, four black pixels,
     // moving by one pixel per timer tick.
-    if (doc->m_nSelectionPoints >= 3) {
+    if (const SelectionOutline& selection = doc->Outline(); selection.count >= 3) {
         QPolygon outline;
-        for (int i = 0; i < doc->m_nSelectionPoints; ++i) {
-            const CPoint& p = doc->m_ptSelection[i];
-            outline << QPoint(CutZoomed(p.x, doc->m_fZoom) - scroll.x, CutZoomed(p.y, doc->m_fZoom) - scroll.y);
+        for (int i = 0; i < selection.count; ++i) {
+            const CPoint& p = selection.points[i];
+            outline << QPoint(CutZoomed(p.x, doc->GetZoom()) - scroll.x, CutZoomed(p.y, doc->GetZoom()) - scroll.y);
         }
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Qt::black, 1));
@@ -266,7 +262,7 @@ void CDemoView::OnDraw(QPainter& painter)
         painter.drawPolyline(outline);
     }
 
-    for (int i = 0; i < static_cast<int>(doc->m_pFaces->size()); ++i) {
+    for (int i = 0; i < static_cast<int>(doc->Detector().GetFaces().size()); ++i) {
         CRect face = doc->GetFaceRect(i);
         face.OffsetRect(-scroll.x, -scroll.y);
         FrameRect(painter, face, i == m_nHoverFace ? QColor(0, 255, 0) : QColor(255, 0, 0));
@@ -276,8 +272,8 @@ void CDemoView::OnDraw(QPainter& painter)
 void CDemoView::OnPrint(QPainter& painter, int printerDpiX, int printerDpiY)
 {
     CDemoDoc* doc = GetDocument();
-    if (!doc || doc->IsWorkerRunning() || !doc->HasPicture()) return;
-    CFaceImage copy(*doc->m_pImage, true, true, true);
+    if (!doc || !doc->HasPicture()) return;
+    CFaceImage copy(*doc->GetPicture(), true, true, true);
     // A resolution of 0 counts as the screen's 96.
     const long dpiX = copy.GetXDPI() > 0 ? copy.GetXDPI() : 96;
     const long dpiY = copy.GetYDPI() > 0 ? copy.GetYDPI() : 96;
@@ -290,7 +286,7 @@ void CDemoView::OnPrint(QPainter& painter, int printerDpiX, int printerDpiY)
     copy.AlphaStrip();
     painter.drawImage(QRect(100, 100, w, h), copy.ToQImage());
     // The frames keep their zoomed screen positions on the page.
-    for (int i = 0; i < static_cast<int>(doc->m_pFaces->size()); ++i) FrameRect(painter, doc->GetFaceRect(i), Qt::red);
+    for (int i = 0; i < static_cast<int>(doc->Detector().GetFaces().size()); ++i) FrameRect(painter, doc->GetFaceRect(i), Qt::red);
 }
 
 void CDemoView::PrintPage(QPrinter* printer)
@@ -301,9 +297,9 @@ void CDemoView::PrintPage(QPrinter* printer)
 
 void CDemoView::OnFilePrint(bool ask)
 {
-    CDemoApp* app = AfxGetDemoApp();
-    if (!app) return;
-    QPrinter* printer = app->GetPrinter();
+    CDemoDoc* doc = GetDocument();
+    if (!doc) return;
+    QPrinter* printer = doc->Services().GetPrinter();
     if (ask) {
         // The picture is one page.
         QPrintDialog dialog(printer, this);
@@ -315,9 +311,9 @@ void CDemoView::OnFilePrint(bool ask)
 
 void CDemoView::OnFilePrintPreview()
 {
-    CDemoApp* app = AfxGetDemoApp();
-    if (!app) return;
-    QPrintPreviewDialog dialog(app->GetPrinter(), this);
+    CDemoDoc* doc = GetDocument();
+    if (!doc) return;
+    QPrintPreviewDialog dialog(doc->Services().GetPrinter(), this);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &CDemoView::PrintPage);
     dialog.exec();
 }
@@ -337,7 +333,9 @@ void CDemoView::timerEvent(QTimerEvent* event)
 void CDemoView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_bFullScreen) PostCommand(ID_VIEW_FULLSCREEN);
+        // The full-screen command carries its state as its check mark.
+        if (CMDIFrameWnd* frame = AfxGetMainWnd(); frame && frame->QueryCommand(ID_VIEW_FULLSCREEN).m_nCheck)
+            PostCommand(ID_VIEW_FULLSCREEN);
     }
     QAbstractScrollArea::keyPressEvent(event);
 }
@@ -345,8 +343,10 @@ void CDemoView::keyPressEvent(QKeyEvent* event)
 void CDemoView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    if (CDemoDoc* doc = GetDocument()) doc->UpdateStatusBar();
-    RepaintHistogramBar();
+    if (CDemoDoc* doc = GetDocument()) {
+        doc->UpdateStatusBar();
+        doc->Services().RepaintHistogram();
+    }
 }
 
 void CDemoView::PostCommand(unsigned id)

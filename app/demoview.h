@@ -25,10 +25,15 @@ public:
     QWidget* GetWidget() override { return this; }
     CDemoDoc* GetDocument() const;
 
+    void OnDocumentAttached() override;
+    // Any other update of the framework: as a redraw.
     void OnUpdate(CView* sender, long hint) override;
-
-    // The workers' WM_IMAGE_DONE and WM_IMAGE_PROGRESS, run on the UI thread.
-    void OnRefreshImage();
+    // The document's picture or zoom changed: scroll sizes, frame fitting,
+    // JPEG quality, histograms, then a repaint.
+    void OnPictureChanged();
+    // Only the display changed (stretch, smooth, frames): scroll sizes and a repaint.
+    void OnDisplayChanged();
+    // A job's progress: pane 2 shows the percentage.
     void OnProgressPercent(int percent);
 
     // Scrolling as the document's zoomed picture needs it.
@@ -65,14 +70,36 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    // Mouse tools (demoviewtools.cpp).
+    // The mouse tools, one row per tool mode of the document: what a left
+    // press, a left drag, a left release, a right press and a right drag do
+    // (null: nothing), and whether the right button opens the context menu
+    // (demoviewtools.cpp).
+    struct Tool {
+        int mode;
+        void (CDemoView::*press)(CPoint point, Qt::KeyboardModifiers keys);
+        void (CDemoView::*drag)(CPoint point, long x, long y, Qt::KeyboardModifiers keys);
+        void (CDemoView::*release)(CPoint point);
+        void (CDemoView::*rightPress)(CPoint point, Qt::KeyboardModifiers keys);
+        void (CDemoView::*rightDrag)(long x, long y, Qt::KeyboardModifiers keys);
+        bool contextMenu;
+    };
+    static const Tool* ToolFor(int mode);
+    const Tool* CurrentTool() const;
+
     void OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys);
     void OnLButtonUp(CPoint point);
     void OnRButtonDown(CPoint point, Qt::KeyboardModifiers keys);
     void OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
-    void DragLeft(CPoint point, long x, long y, Qt::KeyboardModifiers keys);
-    void DragRight(long x, long y, Qt::KeyboardModifiers keys);
-    void TrackerPress(CPoint point);
+    void StartDrag(CPoint point, Qt::KeyboardModifiers keys);
+    void PanDrag(CPoint point, long x, long y, Qt::KeyboardModifiers keys);
+    void SelectDrag(CPoint point, long x, long y, Qt::KeyboardModifiers keys);
+    void SelectRelease(CPoint point);
+    void SelectRightPress(CPoint point, Qt::KeyboardModifiers keys);
+    void SelectRightDrag(long x, long y, Qt::KeyboardModifiers keys);
+    void ZoomInClick(CPoint point, Qt::KeyboardModifiers keys);
+    void ZoomOutClick(CPoint point, Qt::KeyboardModifiers keys);
+    void TextClick(CPoint point, Qt::KeyboardModifiers keys);
+    void TrackerPress(CPoint point, Qt::KeyboardModifiers keys);
     void TrackerMove(CPoint point);
     void TrackerRelease();
     void HighlightFace(int face);
@@ -83,7 +110,6 @@ private:
     void PrintPage(QPrinter* printer);
     void UpdateScrollBars();
     void FitFrameToPicture(CSize picture);
-    void RepaintHistogramBar();
     void PostCommand(unsigned id);
     QSize PictureSize() const;
 

@@ -71,8 +71,9 @@ constexpr Row kImageMenu[] = {
 void CDemoView::contextMenuEvent(QContextMenuEvent* event)
 {
     CDemoDoc* doc = GetDocument();
-    // No menu in zoom mode (the right button zooms out) nor after a right drag.
-    if (!doc || doc->m_nToolMode == 2 || m_bRightDrag) return;
+    // No menu where the right button is the tool's (zoom) nor after a right drag.
+    const Tool* tool = CurrentTool();
+    if (!doc || (tool && !tool->contextMenu) || m_bRightDrag) return;
     QMenu menu;
     std::vector<QMenu*> open{&menu};
     for (const Row& row : kImageMenu) {

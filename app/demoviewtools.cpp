@@ -3,8 +3,7 @@
 
 #include "app/commandids.h"
 #include "app/demodoc.h"
-#include "app/mainframe.h"
-#include "platform/ui/statusbar.h"
+#include "app/services/appservices.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -17,7 +16,7 @@ namespace {
 constexpr int kAntsPeriodMs = 333;
 // Points past this are written to the last slot without being counted, so
 // closing the outline still fits.
-constexpr int kMaxCountedPoints = CDemoDoc::kMaxSelectionPoints - 2;
+constexpr int kMaxCountedPoints = SelectionOutline::kMaxPoints - 2;
 
 CPoint ToCPoint(const QPoint& p) { return {p.x(), p.y()}; }
 
@@ -29,9 +28,9 @@ bool CDemoView::ClientToImage(CPoint client, long& x, long& y) const
     const QSize picture = PictureSize();
     if (!doc || picture.isEmpty()) return false;
     const CPoint scroll = GetScrollPosition();
-    float fx = (client.x + scroll.x) / doc->m_fZoom;
-    float fy = (client.y + scroll.y) / doc->m_fZoom;
-    if (doc->m_bStretch) {
+    float fx = (client.x + scroll.x) / doc->GetZoom();
+    float fy = (client.y + scroll.y) / doc->GetZoom();
+    if (doc->IsStretched()) {
         fx = static_cast<float>(picture.width()) / viewport()->width() * fx;
         fy = static_cast<float>(picture.height()) / viewport()->height() * fy;
     }
@@ -47,16 +46,15 @@ bool CDemoView::TrackerToSelection(const CRect& client)
     long left, top, right, bottom;
     ClientToImage(client.TopLeft(), left, top);
     ClientToImage(client.BottomRight(), right, bottom);
-    const long h = doc->m_pImage->GetHeight();
-    doc->m_pImage->SelectionClear();
-    doc->m_pImage->SelectionAddRect(CRect(left, h - 1 - top, right, h - 1 - bottom));
+    const long h = doc->GetPicture()->GetHeight();
+    doc->GetPicture()->SelectionClear();
+    doc->GetPicture()->SelectionAddRect(CRect(left, h - 1 - top, right, h - 1 - bottom));
     return true;
 }
 
 void CDemoView::SetPointerText(const CString& text)
 {
-    if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->m_wndStatusBar)
-        frame->m_wndStatusBar->SetPaneText(0, text);
+    if (CDemoDoc* doc = GetDocument()) doc->Services().SetStatusPane(0, text);
 }
 
 void CDemoView::HighlightFace(int face)
@@ -87,6 +85,30 @@ void CDemoView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) OnLButtonUp(ToCPoint(event->position().toPoint()));
 }
 
+// --- the tools --------------------------------------------------------------------------
+
+const CDemoView::Tool* CDemoView::ToolFor(int mode)
+{
+    static const Tool kTools[] = {
+        {0, &CDemoView::StartDrag, &CDemoView::PanDrag, nullptr, nullptr, nullptr, true},
+        {1, &CDemoView::StartDrag, &CDemoView::SelectDrag, &CDemoView::SelectRelease, &CDemoView::SelectRightPress,
+         &CDemoView::SelectRightDrag, true},
+        // The right button zooms out here, so it opens no menu.
+        {2, &CDemoView::ZoomInClick, nullptr, nullptr, &CDemoView::ZoomOutClick, nullptr, false},
+        {3, &CDemoView::TextClick, nullptr, nullptr, nullptr, nullptr, true},
+        {4, &CDemoView::TrackerPress, nullptr, nullptr, nullptr, nullptr, true},
+    };
+    for (const Tool& tool : kTools)
+        if (tool.mode == mode) return &tool;
+    return nullptr;  // -1: no tool
+}
+
+const CDemoView::Tool* CDemoView::CurrentTool() const
+{
+    CDemoDoc* doc = GetDocument();
+    return doc ? ToolFor(doc->GetToolMode()) : nullptr;
+}
+
 // --- pointer moves ----------------------------------------------------------------
 
 void CDemoView::OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys)
@@ -105,64 +127,67 @@ void CDemoView::OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::Keyboard
         const CPoint scroll = GetScrollPosition();
         HighlightFace(doc->HitTestFace(point + scroll));
         text = doc->PixelReadout(x, y);
-        if ((buttons & Qt::RightButton) && !(buttons & Qt::LeftButton) && doc->m_nToolMode == 1)
-            DragRight(x, y, keys);
-        if (buttons & Qt::LeftButton) DragLeft(point, x, y, keys);
+        const Tool* tool = CurrentTool();
+        if (tool && tool->rightDrag && (buttons & Qt::RightButton) && !(buttons & Qt::LeftButton))
+            (this->*tool->rightDrag)(x, y, keys);
+        if (tool && tool->drag && (buttons & Qt::LeftButton)) (this->*tool->drag)(point, x, y, keys);
     } else {
         text = " ";
         HighlightFace(-1);
-        doc->m_nSelectedFace = -1;
+        doc->Detector().SetSelectedFace(-1);
     }
     SetPointerText(text);
 }
 
-void CDemoView::DragLeft(CPoint point, long x, long y, Qt::KeyboardModifiers keys)
+void CDemoView::PanDrag(CPoint point, long, long, Qt::KeyboardModifiers)
+{
+    viewport()->setCursor(Qt::SizeAllCursor);
+    const QSize client = viewport()->size();
+    CPoint pos(m_totalSize.cx > client.width() ? m_ptScrollStart.x + m_ptDragStart.x - point.x : 0,
+               m_totalSize.cy > client.height() ? m_ptScrollStart.y + m_ptDragStart.y - point.y : 0);
+    ScrollToPosition(pos);
+    viewport()->update();
+}
+
+void CDemoView::SelectDrag(CPoint point, long x, long y, Qt::KeyboardModifiers keys)
 {
     CDemoDoc* doc = GetDocument();
-    if (doc->m_nToolMode == 0) {
-        viewport()->setCursor(Qt::SizeAllCursor);
-        const QSize client = viewport()->size();
-        CPoint pos(m_totalSize.cx > client.width() ? m_ptScrollStart.x + m_ptDragStart.x - point.x : 0,
-                   m_totalSize.cy > client.height() ? m_ptScrollStart.y + m_ptDragStart.y - point.y : 0);
-        ScrollToPosition(pos);
-        viewport()->update();
-        return;
-    }
-    if (doc->m_nToolMode != 1) return;
     viewport()->setCursor(Qt::CrossCursor);
-    auto& pts = doc->m_ptSelection;
+    SelectionOutline& outline = doc->Outline();
+    auto& pts = outline.points;
     if (keys & Qt::ShiftModifier) {
-        doc->m_bRectSelection = true;
-        if (doc->m_nSelectionPoints == 0) {
+        outline.rect = true;
+        if (outline.count == 0) {
             pts[0] = CPoint(x, y);
-            doc->m_nSelectionPoints = 1;
+            outline.count = 1;
         } else {
             const CPoint p0 = pts[0];
             pts[1] = CPoint(x, p0.y);
             pts[2] = CPoint(x, y);
             pts[3] = CPoint(p0.x, y);
             pts[4] = p0;
-            doc->m_nSelectionPoints = 5;
+            outline.count = 5;
         }
     } else {
         const CPoint scroll = GetScrollPosition();
         // Zoom only, also in stretch mode.
-        pts[doc->m_nSelectionPoints] = CPoint(static_cast<int>((point.x + scroll.x) / doc->m_fZoom),
-                                              static_cast<int>((point.y + scroll.y) / doc->m_fZoom));
-        if (doc->m_nSelectionPoints < kMaxCountedPoints) ++doc->m_nSelectionPoints;
+        pts[outline.count] = CPoint(static_cast<int>((point.x + scroll.x) / doc->GetZoom()),
+                                              static_cast<int>((point.y + scroll.y) / doc->GetZoom()));
+        if (outline.count < kMaxCountedPoints) ++outline.count;
     }
     viewport()->update();
 }
 
-void CDemoView::DragRight(long x, long y, Qt::KeyboardModifiers keys)
+void CDemoView::SelectRightDrag(long x, long y, Qt::KeyboardModifiers keys)
 {
     CDemoDoc* doc = GetDocument();
     if (!m_bRightDrag) return;
-    auto& pts = doc->m_ptSelection;
+    SelectionOutline& outline = doc->Outline();
+    auto& pts = outline.points;
     if (keys & Qt::ControlModifier) {
         const int dx = static_cast<int>(x - m_dLastX), dy = static_cast<int>(y - m_dLastY);
-        for (int i = 0; i < doc->m_nSelectionPoints; ++i) pts[i].Offset(dx, dy);
-    } else if (doc->m_bRectSelection && doc->m_nSelectionPoints == 5) {
+        for (int i = 0; i < outline.count; ++i) pts[i].Offset(dx, dy);
+    } else if (outline.rect && outline.count == 5) {
         const double angle = std::atan2(y - m_dCenterY, x - m_dCenterX) - std::atan2(m_dLastY - m_dCenterY, m_dLastX - m_dCenterX);
         const double c = std::cos(angle), s = std::sin(angle);
         for (int i = 0; i < 5; ++i) {
@@ -188,60 +213,68 @@ void CDemoView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys)
 {
     CDemoDoc* doc = GetDocument();
     if (!doc) return;
-    const bool picture = !PictureSize().isEmpty();
-    switch (doc->m_nToolMode) {
-    case 0:
-    case 1:
-        doc->m_bRectSelection = (keys & Qt::ShiftModifier) != 0;
-        if (picture) {
-            m_ptScrollStart = GetScrollPosition();
-            m_ptDragStart = point;
-        }
-        break;
-    case 2:
-        if (!doc->m_bPickTransparency) PostCommand(ID_ZOOM_IN);
-        break;
-    case 3:
-        // One stamp per choice of the text tool; the stamp itself comes with it.
-        doc->m_nToolMode = -1;
-        break;
-    case 4:
-        TrackerPress(point);
-        break;
-    default:
-        break;
-    }
-    if (!doc->m_bPickTransparency) {
+    if (const Tool* tool = CurrentTool(); tool && tool->press) (this->*tool->press)(point, keys);
+    if (!doc->IsPickingTransparency()) {
         m_antsTimer.stop();
-        doc->m_nSelectionPoints = 0;
+        doc->Outline().count = 0;
         m_nAntsPhase = 0;
         viewport()->update();
     }
 }
 
-void CDemoView::OnLButtonUp(CPoint)
+void CDemoView::StartDrag(CPoint point, Qt::KeyboardModifiers keys)
 {
-    CDemoDoc* doc = GetDocument();
+    GetDocument()->Outline().rect = (keys & Qt::ShiftModifier) != 0;
+    if (PictureSize().isEmpty()) return;
+    m_ptScrollStart = GetScrollPosition();
+    m_ptDragStart = point;
+}
+
+void CDemoView::ZoomInClick(CPoint, Qt::KeyboardModifiers)
+{
+    if (!GetDocument()->IsPickingTransparency()) PostCommand(ID_ZOOM_IN);
+}
+
+void CDemoView::ZoomOutClick(CPoint, Qt::KeyboardModifiers)
+{
+    if (!GetDocument()->IsPickingTransparency()) PostCommand(ID_ZOOM_OUT);
+}
+
+void CDemoView::TextClick(CPoint, Qt::KeyboardModifiers)
+{
+    // One stamp per choice of the text tool; the stamp itself comes with it.
+    GetDocument()->SetToolMode(-1);
+}
+
+void CDemoView::OnLButtonUp(CPoint point)
+{
     if (m_nTrackMode) {
         TrackerRelease();
         return;
     }
-    if (!doc || doc->m_nToolMode != 1 || PictureSize().isEmpty()) return;
-    auto& pts = doc->m_ptSelection;
+    if (const Tool* tool = CurrentTool(); tool && tool->release && !PictureSize().isEmpty())
+        (this->*tool->release)(point);
+}
+
+void CDemoView::SelectRelease(CPoint)
+{
+    CDemoDoc* doc = GetDocument();
+    SelectionOutline& outline = doc->Outline();
+    auto& pts = outline.points;
     // The picture's selection follows the outline only while no worker uses it.
     const bool canChange = doc->CanChangePicture();
-    if (doc->m_nSelectionPoints < 3) {
-        if (canChange) doc->m_pImage->SelectionDelete();
+    if (outline.count < 3) {
+        if (canChange) doc->GetPicture()->SelectionDelete();
     } else {
-        if (!doc->m_bRectSelection) pts[doc->m_nSelectionPoints++] = pts[0];
+        if (!outline.rect) pts[outline.count++] = pts[0];
         m_antsTimer.start(kAntsPeriodMs, this);
         if (canChange) {
-            const long h = doc->m_pImage->GetHeight();
-            std::vector<CPoint> polygon(pts.begin(), pts.begin() + doc->m_nSelectionPoints);
+            const long h = doc->GetPicture()->GetHeight();
+            std::vector<CPoint> polygon(pts.begin(), pts.begin() + outline.count);
             for (CPoint& p : polygon) p.y = h - 1 - p.y;
             doc->MeasureTime(false);
-            doc->m_pImage->SelectionClear();
-            doc->m_pImage->SelectionAddPolygon(polygon.data(), static_cast<long>(polygon.size()));
+            doc->GetPicture()->SelectionClear();
+            doc->GetPicture()->SelectionAddPolygon(polygon.data(), static_cast<long>(polygon.size()));
             doc->MeasureTime(true);
             doc->UpdateStatusBar();
         }
@@ -251,19 +284,19 @@ void CDemoView::OnLButtonUp(CPoint)
 
 void CDemoView::OnRButtonDown(CPoint point, Qt::KeyboardModifiers keys)
 {
-    CDemoDoc* doc = GetDocument();
-    if (!doc) return;
-    if (doc->m_nToolMode == 2) {
-        if (!doc->m_bPickTransparency) PostCommand(ID_ZOOM_OUT);
-        return;
-    }
     m_bRightDrag = false;
-    if (doc->m_nToolMode != 1) return;
+    if (const Tool* tool = CurrentTool(); tool && tool->rightPress) (this->*tool->rightPress)(point, keys);
+}
+
+void CDemoView::SelectRightPress(CPoint point, Qt::KeyboardModifiers keys)
+{
+    CDemoDoc* doc = GetDocument();
     long x, y;
     if (!ClientToImage(point, x, y)) return;
-    auto& pts = doc->m_ptSelection;
+    SelectionOutline& outline = doc->Outline();
+    auto& pts = outline.points;
     if (!(keys & Qt::ControlModifier)) {
-        if (!doc->m_bRectSelection || doc->m_nSelectionPoints != 5) return;
+        if (!outline.rect || outline.count != 5) return;
         m_dCenterX = (pts[1].x + pts[0].x) / 2;
         m_dCenterY = (pts[3].y + pts[0].y) / 2;
         for (int i = 0; i < 5; ++i) {
@@ -278,7 +311,7 @@ void CDemoView::OnRButtonDown(CPoint point, Qt::KeyboardModifiers keys)
 
 // --- tracker ---------------------------------------------------------------------------
 
-void CDemoView::TrackerPress(CPoint point)
+void CDemoView::TrackerPress(CPoint point, Qt::KeyboardModifiers)
 {
     m_trackStart = m_tracker;
     m_ptDragStart = point;

@@ -85,23 +85,24 @@ void CHistogramBar::paintEvent(QPaintEvent*)
 
     CDemoDoc* doc = ActiveImageDocument();
     if (!doc) return;
-    if (doc->m_lHistMax == 0) {
+    const PictureHistograms& hist = doc->GetHistograms();
+    if (hist.max == 0) {
         // Computed lazily on the first paint after the bar was hidden.
-        if (doc->ComputeHistograms() && doc->m_lHistMax != 0) update();
+        if (doc->ComputeHistograms() && hist.max != 0) update();
         return;
     }
     struct Curve {
         bool show;
         const long* counts;
         QColor colour;
-    } curves[] = {{m_bShowRed, doc->m_lHistRed, QColor(222, 0, 0)},
-                  {m_bShowGreen, doc->m_lHistGreen, QColor(0, 222, 0)},
-                  {m_bShowBlue, doc->m_lHistBlue, QColor(0, 0, 222)},
-                  {m_bShowGray, doc->m_lHistGray, QColor(64, 64, 64)}};
+    } curves[] = {{m_bShowRed, hist.red, QColor(222, 0, 0)},
+                  {m_bShowGreen, hist.green, QColor(0, 222, 0)},
+                  {m_bShowBlue, hist.blue, QColor(0, 0, 222)},
+                  {m_bShowGray, hist.gray, QColor(64, 64, 64)}};
     for (const Curve& c : curves) {
         if (!c.show) continue;
         painter.setPen(QPen(c.colour, 1));
-        std::vector<QPoint> points = CurvePoints(c.counts, doc->m_lHistMax, H, m_bLog);
+        std::vector<QPoint> points = CurvePoints(c.counts, hist.max, H, m_bLog);
         painter.drawPolyline(points.data(), static_cast<int>(points.size()));
     }
 }

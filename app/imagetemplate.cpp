@@ -7,10 +7,10 @@
 #include "platform/ui/doctemplate.h"
 #include "app/histogrambar.h"
 
-CDocTemplate* CreateImageTemplate()
+CDocTemplate* CreateImageTemplate(CAppServices& services)
 {
     return new CDocTemplate(
-        129, "\nOrvane\nOrvane\n\n\nDemo.Document\nDemo Document", [] { return new CDemoDoc; },
+        129, "\nOrvane\nOrvane\n\n\nDemo.Document\nDemo Document", [&services] { return new CDemoDoc(services); },
         [] { return new CChildFrame; }, [] { return new CDemoView; });
 }
 

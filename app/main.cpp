@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     // The whole command line names one file, as the open operation takes it.
     QStringList args = qapp.arguments();
     args.removeFirst();
-    app.m_lpCmdLine = CString(args.join(' ').toStdString());
+    app.SetCommandLine(CString(args.join(' ').toStdString()));
     if (!app.InitInstance())
         return 1;
     int rc = qapp.exec();

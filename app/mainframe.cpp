@@ -6,6 +6,7 @@
 #include "app/busyindicator.h"
 #include "app/commandids.h"
 #include "app/demoapp.h"
+#include "app/services/appservices.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/uithread.h"
 #include "app/windowplacement.h"
@@ -41,10 +42,15 @@ CMainFrame* AfxGetMainFrame()
     return qobject_cast<CMainFrame*>(AfxGetMainWnd());
 }
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(CAppServices& services) : m_services(services)
 {
     setWindowTitle("OrvaneV5.0");
     RegisterCommands();
+    connect(&m_services, &CAppServices::commandsChanged, this, &CMainFrame::RequestUpdateUI);
+    connect(&m_services.Jobs(), &CJobRunner::jobEnded, this, &CMainFrame::RequestUpdateUI);
+    m_services.SetFaceWindowOpener([this](CAppServices::FaceWindow window) {
+        OpenSingleWindow(window == CAppServices::FaceWindow::Database ? ID_FACEDB_MANAGE : ID_FACE_RECOGNIZE);
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -72,6 +78,7 @@ void CMainFrame::CreateStatusBar()
     m_wndStatusBar->SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)));
     m_wndStatusBar->SetPaneText(0, "Ready");
     setStatusBar(m_wndStatusBar);
+    m_services.SetStatusBar(m_wndStatusBar);
 }
 
 void CMainFrame::CreateBusyBar()
@@ -83,6 +90,8 @@ void CMainFrame::CreateBusyBar()
     m_wndBusyBar->hide();
     m_wndBusyBar->SetRange(0, 300);
     m_pBusy = new CBusyIndicator(m_wndBusyBar, this);
+    m_services.SetBusyBar(this, [this](unsigned id) { ShowBusyIndicator(id); },
+                          [this](unsigned id) { HideBusyIndicator(id); });
     // The bar lies over pane 0 wherever the layout puts that pane.
     m_wndStatusBar->Pane(0)->installEventFilter(this);
 }
@@ -105,6 +114,7 @@ void CMainFrame::CreateHistogramBar()
     if (QWidget* content = ::CreateHistogramBar(m_wndHistogramBar))
         m_wndHistogramBar->setWidget(content);
     addDockWidget(Qt::TopDockWidgetArea, m_wndHistogramBar);
+    m_services.SetHistogramBar(m_wndHistogramBar);
     m_wndHistogramBar->setFloating(true);
     m_wndHistogramBar->hide();
     connect(m_wndHistogramBar, &QDockWidget::visibilityChanged, this, [this] { RequestUpdateUI(); });
@@ -162,22 +172,21 @@ void CMainFrame::SaveSettings()
         WriteWindowRect(*app, RectToSave(CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()),
                                          screen.width(), screen.height()));
     }
-    WriteTextToolSettings(*app, app->m_textInfo);
-    WriteJpegQuality(*app, app->m_nJpegQuality);
+    WriteTextToolSettings(*app, m_services.TextInfo());
+    WriteJpegQuality(*app, m_services.GetJpegQuality());
     app->FlushProfile();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     SaveSettings();
-    // Documents may refuse (a save question answered with Cancel, a worker
-    // still ending); the frame then stays open.
-    for (CMDIChildWnd* child : GetChildFrames())
-        if (!child->close()) {
-            event->ignore();
-            return;
-        }
-    event->accept();
+    // A document may refuse (a save question answered with Cancel), or still
+    // finish its work: then the frame stays, and in the second case it
+    // closes itself once that work has ended.
+    if (CloseChildFrames() == CloseResult::Closed)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

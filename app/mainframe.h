@@ -5,13 +5,12 @@
 #pragma once
 
 #include "platform/ui/mdiframewnd.h"
-#include "app/registry/modulemenuentry.h"
-
 #include <vector>
 
 class QDockWidget;
 class QMenu;
 class QToolBar;
+class CAppServices;
 class CBandProgressCtrl;
 class CBusyIndicator;
 class CDocTemplate;
@@ -21,7 +20,7 @@ class CStatusBar;
 class CMainFrame : public CMDIFrameWnd {
     Q_OBJECT
 public:
-    CMainFrame();
+    explicit CMainFrame(CAppServices& services);
     ~CMainFrame() override;
 
     // Toolbar, status bar, busy bar, histogram bar, the saved rectangle.
@@ -43,19 +42,12 @@ public:
     void SetMenuStyle(int mode);  // 0 classic, 1 XP
     int GetMenuStyle() const { return m_nMenuStyle; }
 
-    bool m_bFullScreen = false;
-    bool m_bFaceDBChanged = true;
-    QDockWidget* m_wndHistogramBar = nullptr;
-    std::vector<ModuleMenuEntry> m_detectorModules;
-    std::vector<ModuleMenuEntry> m_recognizerModules;
-    CBandProgressCtrl* m_wndBusyBar = nullptr;
-    bool m_bFaceDBOpen = false;
-    bool m_bRecognitionOpen = false;
-    CDocument* m_pRecogDoc = nullptr;
-    CDocument* m_pFaceDBDoc = nullptr;
-    CStatusBar* m_wndStatusBar = nullptr;
-    QToolBar* m_wndToolBar = nullptr;
-    CBusyIndicator* m_pBusy = nullptr;
+    bool IsFullScreen() const { return m_bFullScreen; }
+    QDockWidget* HistogramBar() const { return m_wndHistogramBar; }
+    CBandProgressCtrl* BusyBar() const { return m_wndBusyBar; }
+    CBusyIndicator* Busy() const { return m_pBusy; }
+    CStatusBar* StatusBar() const { return m_wndStatusBar; }
+    QToolBar* ToolBar() const { return m_wndToolBar; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,7 +64,7 @@ private:
     void RestoreWindowRect();
     void SaveSettings();
     void OnViewFullScreen();
-    void OpenSingleWindow(unsigned id);
+    CDocument* OpenSingleWindow(unsigned id);
     static CDocTemplate* SingleWindowTemplate(unsigned id);
     void OnHelpFinder();
     void OnHelpForum();
@@ -80,6 +72,13 @@ private:
     void OnProgramUpgrade();
     void AddMenuStylePopup(QMenu* view);
 
+    CAppServices& m_services;
+    bool m_bFullScreen = false;
+    QDockWidget* m_wndHistogramBar = nullptr;
+    CBandProgressCtrl* m_wndBusyBar = nullptr;
+    CStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    CBusyIndicator* m_pBusy = nullptr;
     std::vector<QMenu*> m_menus;
     int m_nMenuStyle = 1;
 };

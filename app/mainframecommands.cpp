@@ -7,6 +7,7 @@
 #include "platform/ui/doctemplate.h"
 #include "platform/ui/document.h"
 #include "app/helpwindow.h"
+#include "app/services/appservices.h"
 #include "platform/ui/mdichildwnd.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/openlink.h"
@@ -43,12 +44,15 @@ void CMainFrame::RegisterCommands()
     OnCommand(ID_WINDOW_TILE_HORZ, [this] { MdiArea()->tileSubWindows(); });
 
     // Without its template (the face windows not built in) a command stays off.
-    OnCommand(ID_FACEDB_MANAGE, [this] { OpenSingleWindow(ID_FACEDB_MANAGE); },
-              [this](CCmdUI& ui) { ui.Enable(SingleWindowTemplate(ID_FACEDB_MANAGE) && !m_bFaceDBOpen); });
+    using FaceWindow = CAppServices::FaceWindow;
+    OnCommand(ID_FACEDB_MANAGE, [this] { OpenSingleWindow(ID_FACEDB_MANAGE); }, [this](CCmdUI& ui) {
+        ui.Enable(SingleWindowTemplate(ID_FACEDB_MANAGE) && !m_services.IsFaceWindowOpen(FaceWindow::Database));
+    });
     OnCommand(ID_FACEDB_BROWSE, [this] { OpenSingleWindow(ID_FACEDB_BROWSE); },
               [](CCmdUI& ui) { ui.Enable(SingleWindowTemplate(ID_FACEDB_BROWSE) != nullptr); });
-    OnCommand(ID_FACE_RECOGNIZE, [this] { OpenSingleWindow(ID_FACE_RECOGNIZE); },
-              [this](CCmdUI& ui) { ui.Enable(SingleWindowTemplate(ID_FACE_RECOGNIZE) && !m_bRecognitionOpen); });
+    OnCommand(ID_FACE_RECOGNIZE, [this] { OpenSingleWindow(ID_FACE_RECOGNIZE); }, [this](CCmdUI& ui) {
+        ui.Enable(SingleWindowTemplate(ID_FACE_RECOGNIZE) && !m_services.IsFaceWindowOpen(FaceWindow::Recognition));
+    });
 
     OnCommand(ID_HELP_FINDER, [this] { OnHelpFinder(); });
     OnCommand(ID_HELP_FORUM, [this] { OnHelpForum(); });
@@ -78,39 +82,37 @@ CDocTemplate* CMainFrame::SingleWindowTemplate(unsigned id)
     if (!app)
         return nullptr;
     switch (id) {
-    case ID_FACEDB_MANAGE: return app->m_pFaceDBTemplate;
-    case ID_FACEDB_BROWSE: return app->m_pFaceBrowseTemplate;
-    default: return app->m_pRecogTemplate;
+    case ID_FACEDB_MANAGE: return app->FaceDBTemplate();
+    case ID_FACEDB_BROWSE: return app->FaceBrowseTemplate();
+    default: return app->RecogTemplate();
     }
 }
 
-void CMainFrame::OpenSingleWindow(unsigned id)
+CDocument* CMainFrame::OpenSingleWindow(unsigned id)
 {
     CDocTemplate* tmpl = SingleWindowTemplate(id);
     if (!tmpl)
-        return;
+        return nullptr;
     CDocument* doc = tmpl->OpenDocumentFile(CString());
     if (!doc)
-        return;
+        return nullptr;
     if (id == ID_FACEDB_BROWSE)
         doc->SetTitle("浏览人脸数据库");
     else if (id == ID_FACE_RECOGNIZE)
         doc->SetTitle("人脸识别");
     if (CMDIChildWnd* child = MDIGetActive(); child && !child->isMaximized())
         child->MDIMaximize();
-    if (id == ID_FACEDB_MANAGE) {
-        m_pFaceDBDoc = doc;
-        m_bFaceDBOpen = true;
-    } else if (id == ID_FACE_RECOGNIZE) {
-        m_pRecogDoc = doc;
-        m_bRecognitionOpen = true;
-    }
+    if (id == ID_FACEDB_MANAGE)
+        m_services.SetFaceWindow(CAppServices::FaceWindow::Database, doc);
+    else if (id == ID_FACE_RECOGNIZE)
+        m_services.SetFaceWindow(CAppServices::FaceWindow::Recognition, doc);
+    return doc;
 }
 
 void CMainFrame::OnHelpFinder()
 {
     CDemoApp* app = AfxGetDemoApp();
-    CHelpWindow::Show(QString::fromUtf8(app->m_strHelpPath.GetString()), this);
+    CHelpWindow::Show(QString::fromUtf8(app->GetHelpPath().GetString()), this);
 }
 
 void CMainFrame::OnHelpForum()

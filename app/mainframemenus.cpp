@@ -3,8 +3,9 @@
 #include "app/mainframe.h"
 
 #include "app/commandids.h"
-#include "platform/ui/menubuild.h"
 #include "app/facedb/recogids.h"
+#include "app/services/appservices.h"
+#include "platform/ui/menubuild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,7 +164,7 @@ QMenu* CMainFrame::BuildImageDocMenu()
     Item(detect, ID_DETECT_PARASET);
     Item(detect, ID_REGISTER_DETECTOR);
     QMenu* choice = Popup(detect, "检测算法选择");
-    for (const ModuleMenuEntry& e : m_detectorModules)
+    for (const ModuleMenuEntry& e : m_services.DetectorModules())
         Item(choice, e.commandId, QString::fromUtf8(e.moduleName.GetString()));
 
     AddFaceDBPopup(menu);
@@ -199,7 +200,7 @@ QMenu* CMainFrame::BuildRecognitionDocMenu()
     for (unsigned id : {ID_RECOG_TRAIN, ID_RECOG_RECOGNIZE, ID_RECOG_PARASET})
         Item(recognize, id);
     QMenu* choice = Popup(recognize, "识别算法选择");
-    for (const ModuleMenuEntry& e : m_recognizerModules)
+    for (const ModuleMenuEntry& e : m_services.RecognizerModules())
         Item(choice, e.commandId, QString::fromUtf8(e.moduleName.GetString()));
     Item(recognize, ID_REGISTER_RECOGNIZER);
 

@@ -65,7 +65,8 @@ bool WriteReplacing(const CString& path, const std::function<bool(std::FILE*)>& 
         error = Reason(path, errno);
         return false;
     }
-    std::FILE* file = fdopen(fd, "wb");
+    // Readable too: a TIFF writer reads back the pages it wrote to link the next.
+    std::FILE* file = fdopen(fd, "w+b");
     if (!file) {
         int err = errno;
         close(fd);

@@ -1,6 +1,8 @@
 // Detection time of the detection module with its default models, through the
 // exported interface as the host calls it: the band photo (500 x 209) and a
 // 1600 x 1200 photo (a portrait enlarged with the imaging kit).
+// Usage: detector_bench [--data DIR] [benchmark options]; DIR holds photos/
+// (default: the shared data folder beside the project).
 #include "platform/base/appdir.h"
 #include "platform/image/faceimage.h"
 #include "modules/interface/moduleinterface.h"
@@ -8,7 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 namespace {
+
+std::string g_photos = ORVANE_SHARED_DATA "/photos";
 
 struct Module {
     CModuleLibrary lib;
@@ -45,21 +54,56 @@ void Detect(benchmark::State& state, const CFaceImage& picture)
     state.counters["faces"] = static_cast<double>(faces.size());
 }
 
+const char* const kBand = "megadeth.png";
+const char* const kPortrait = "caltech_image_0001.jpg";
+
+// A photo the benchmarks need; the program stops with the reason when it is
+// not there, rather than measuring an empty picture.
+CFaceImage Photo(const char* name)
+{
+    const std::string path = g_photos + "/" + name;
+    CFaceImage picture;
+    if (!picture.Load(path.c_str())) {
+        std::fprintf(stderr, "detector_bench: cannot read %s: %s\n(give the folder that holds photos/ with --data DIR)\n",
+                     path.c_str(), picture.GetLastError());
+        std::exit(1);
+    }
+    return picture;
+}
+
 void BM_DetectBand(benchmark::State& state)
 {
-    CFaceImage picture;
-    picture.Load(ORVANE_SHARED_DATA "/photos/megadeth.png");
-    Detect(state, picture);
+    Detect(state, Photo(kBand));
 }
 BENCHMARK(BM_DetectBand)->Unit(benchmark::kMillisecond);
 
 void BM_Detect1600x1200(benchmark::State& state)
 {
-    CFaceImage picture;
-    picture.Load(ORVANE_SHARED_DATA "/photos/caltech_image_0001.jpg");
+    CFaceImage picture = Photo(kPortrait);
     picture.Resample(1600, 1200, 0);
     Detect(state, picture);
 }
 BENCHMARK(BM_Detect1600x1200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    // --data DIR is ours; everything else goes to the benchmark library.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+            g_photos = std::string(argv[++i]) + "/photos";
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    // Before any timing: both photos must be there.
+    Photo(kBand);
+    Photo(kPortrait);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,22 +3,16 @@
 #include "app/facedb/facedbids.h"
 #include "app/facedb/facedbpicview.h"
 #include "app/facedb/facedbview.h"
-#include "app/mainframe.h"
+#include "app/services/appservices.h"
 
-CMainFrame* FaceDBMainFrame() { return AfxGetMainFrame(); }
-
-void SetFaceDBChanged()
+void CFaceDBDoc::NoteStoredChange()
 {
-    if (CMainFrame* frame = FaceDBMainFrame()) frame->m_bFaceDBChanged = true;
+    if (m_services) m_services->SetFaceDBChanged(true);
 }
 
-CFaceDBDoc::~CFaceDBDoc()
+void NoteStoredChange(const CView& view)
 {
-    CMainFrame* frame = FaceDBMainFrame();
-    if (frame && frame->m_pFaceDBDoc == this) {
-        frame->m_pFaceDBDoc = nullptr;
-        frame->m_bFaceDBOpen = false;
-    }
+    if (auto* doc = dynamic_cast<CFaceDBDoc*>(view.GetDocument())) doc->NoteStoredChange();
 }
 
 bool CFaceDBDoc::OnNewDocument()

@@ -5,23 +5,28 @@
 
 #include "platform/ui/document.h"
 
+class CAppServices;
 class CFaceImage;
-class CMainFrame;
+class CView;
 
 class CFaceDBDoc : public CDocument {
     Q_OBJECT
 public:
-    CFaceDBDoc() = default;
-    ~CFaceDBDoc() override;
+    // Without services (a window made on its own) stored changes tell no one.
+    explicit CFaceDBDoc(CAppServices* services = nullptr) : m_services(services) {}
 
     bool OnNewDocument() override;
 
     // Starts a new person in the management window whose only picture is a
     // copy of face, resampled to 92 x 112; the caller keeps face.
     void AddFace(CFaceImage* face);
+
+    // After a stored change: the recognition host reloads its samples.
+    void NoteStoredChange();
+
+private:
+    CAppServices* m_services;
 };
 
-// The main frame, when the program runs one (not in tests).
-CMainFrame* FaceDBMainFrame();
-// After a stored change: the recognition host reloads its samples.
-void SetFaceDBChanged();
+// The stored change through the view's document.
+void NoteStoredChange(const CView& view);

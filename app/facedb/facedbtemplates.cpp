@@ -11,15 +11,16 @@ constexpr unsigned IDR_FACEDB = 145;
 constexpr unsigned IDR_FACEBROWSE = 146;
 }
 
-CDocTemplate* CreateFaceDBTemplate()
+CDocTemplate* CreateFaceDBTemplate(CAppServices& services)
 {
     return new CDocTemplate(
-        IDR_FACEDB, "\n人脸数据库管理\n", [] { return new CFaceDBDoc; }, [] { return new CFaceDBFrame; }, nullptr);
+        IDR_FACEDB, "\n人脸数据库管理\n", [&services] { return new CFaceDBDoc(&services); },
+        [] { return new CFaceDBFrame; }, nullptr);
 }
 
-CDocTemplate* CreateFaceBrowseTemplate()
+CDocTemplate* CreateFaceBrowseTemplate(CAppServices& services)
 {
     return new CDocTemplate(
-        IDR_FACEBROWSE, "\n浏览人脸数据库\n", [] { return new CFaceDBDoc; }, [] { return new CChildFrame; },
-        [] { return new CFaceBrowView; });
+        IDR_FACEBROWSE, "\n浏览人脸数据库\n", [&services] { return new CFaceDBDoc(&services); },
+        [] { return new CChildFrame; }, [] { return new CFaceBrowView; });
 }

@@ -129,7 +129,7 @@ void CFaceDBTreeView::OnEndLabelEdit(QTreeWidgetItem* item)
                       MB_ICONEXCLAMATION);
         return;
     }
-    SetFaceDBChanged();
+    NoteStoredChange(*this);
     m_strPerson = newName;
     // The form and grid follow when they show the renamed person.
     if (m_pForm && m_pForm->m_nMode == FACEDB_BROWSE && m_pForm->m_strName == m_strOldLabel) {
@@ -157,5 +157,5 @@ void CFaceDBTreeView::OnAddPerson()
 void CFaceDBTreeView::OnDeletePerson()
 {
     if (m_strPerson.IsEmpty()) return;
-    if (ConfirmAndDeletePerson(m_strPerson) && m_pForm) m_pForm->AfterDelete();
+    if (ConfirmAndDeletePerson(*this, m_strPerson) && m_pForm) m_pForm->AfterDelete();
 }

@@ -42,7 +42,7 @@ constexpr ModeSpec kModes[3] = {
 
 }  // namespace
 
-bool ConfirmAndDeletePerson(const CString& name)
+bool ConfirmAndDeletePerson(const CView& view, const CString& name)
 {
     if (AfxMessageBox("你确实要删除么？", MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     CFaceStore store;
@@ -50,7 +50,7 @@ bool ConfirmAndDeletePerson(const CString& name)
         AfxMessageBox(store.GetLastError(), MB_ICONERROR);
         return false;
     }
-    SetFaceDBChanged();
+    NoteStoredChange(view);
     return true;
 }
 
@@ -184,7 +184,7 @@ void CFaceDBView::OnUndo()
 void CFaceDBView::OnDelete()
 {
     if (m_nMode != FACEDB_BROWSE || m_strName.IsEmpty()) return;
-    if (ConfirmAndDeletePerson(m_strName)) AfterDelete();
+    if (ConfirmAndDeletePerson(*this, m_strName)) AfterDelete();
 }
 
 void CFaceDBView::AfterDelete()
@@ -221,6 +221,6 @@ void CFaceDBView::OnApply()
         AfxMessageBox(store.GetLastError(), MB_ICONERROR);
         return;
     }
-    SetFaceDBChanged();
+    NoteStoredChange(*this);
     if (m_pTree) m_pTree->FillTree();
 }

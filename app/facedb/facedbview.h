@@ -57,4 +57,4 @@ private:
 };
 
 // Deletes a person after asking; false when the user said no or it failed.
-bool ConfirmAndDeletePerson(const CString& name);
+bool ConfirmAndDeletePerson(const CView& view, const CString& name);

@@ -3,12 +3,11 @@
 #include "app/commandids.h"
 #include "platform/image/faceimage.h"
 #include "app/facedb/facesample.h"
-#include "app/mainframe.h"
 #include "app/moduleinstallcommand.h"
+#include "app/services/appservices.h"
 #include "platform/ui/msgbox.h"
 #include "app/facedb/recogids.h"
 #include "app/facedb/recogsampleload.h"
-#include "platform/ui/statusbar.h"
 
 #include <QFileDialog>
 
@@ -20,31 +19,16 @@ std::function<bool(CString& path)> CFaceRecogDoc::s_promptProbeFile = [](CString
     return true;
 };
 
-CFaceRecogDoc::CFaceRecogDoc()
+CFaceRecogDoc::CFaceRecogDoc(CAppServices& services) : m_services(services), m_host(services.Jobs())
 {
-    // Workers reach the busy bar through the main frame, which posts itself.
-    m_host.m_showBusy = [](int id) {
-        if (CMainFrame* frame = AfxGetMainFrame()) frame->ShowBusyIndicator(id);
-    };
-    m_host.m_hideBusy = [](int id) {
-        if (CMainFrame* frame = AfxGetMainFrame()) frame->HideBusyIndicator(id);
-    };
-    m_host.m_onDone = [this](RecogWork work) { OnWorkDone(work); };
+    m_host.m_busyWhile = [this](int id) { return m_services.BusyWhile(static_cast<unsigned>(id)); };
+    m_host.m_onDone = [this](RecogWork work, RecogOutcome outcome) { OnWorkDone(work, std::move(outcome)); };
     RegisterCommands();
     LoadRecognizer(0);
 }
 
-CFaceRecogDoc::~CFaceRecogDoc()
-{
-    if (CMainFrame* frame = AfxGetMainFrame()) {
-        if (frame->m_pRecogDoc == this) {
-            frame->m_pRecogDoc = nullptr;
-            frame->m_bRecognitionOpen = false;
-        }
-        // The next recognition window reads the samples afresh.
-        frame->m_bFaceDBChanged = true;
-    }
-}
+// The services let go of the window and mark the samples stale by themselves.
+CFaceRecogDoc::~CFaceRecogDoc() = default;
 
 void CFaceRecogDoc::RegisterCommands()
 {
@@ -58,8 +42,7 @@ void CFaceRecogDoc::RegisterCommands()
     OnCommandRange(ID_RECOGNIZER_FIRST, ID_RECOGNIZER_LAST, [this](unsigned id) { OnChooseRecognizer(id); },
                    [this](CCmdUI& ui) {
                        const int index = static_cast<int>(ui.m_nID - ID_RECOGNIZER_FIRST);
-                       CMainFrame* frame = AfxGetMainFrame();
-                       const bool listed = frame && index < static_cast<int>(frame->m_recognizerModules.size());
+                       const bool listed = index < static_cast<int>(m_services.RecognizerModules().size());
                        ui.Enable(listed && m_host.CanChangeModule());
                        ui.SetCheck(index == m_nRecognizer ? 1 : 0);
                    });
@@ -68,21 +51,21 @@ void CFaceRecogDoc::RegisterCommands()
 void CFaceRecogDoc::LoadRecognizer(int index)
 {
     m_host.UnloadModule();
-    CMainFrame* frame = AfxGetMainFrame();
-    if (!frame || index < 0 || index >= static_cast<int>(frame->m_recognizerModules.size())) {
+    const auto& modules = m_services.RecognizerModules();
+    if (index < 0 || index >= static_cast<int>(modules.size())) {
         StateChanged();
         return;
     }
-    switch (m_host.LoadModule(frame->m_recognizerModules[static_cast<size_t>(index)].dllName)) {
+    switch (m_host.LoadModule(modules[static_cast<size_t>(index)].dllName)) {
     case ModuleLoadStatus::LoadFailed: AfxMessageBox("打开链接库失败"); break;
     case ModuleLoadStatus::MissingExport: AfxMessageBox("调用函数失败"); break;
     case ModuleLoadStatus::Loaded:
-        if (frame->m_bFaceDBChanged) {
+        if (m_services.IsFaceDBChanged()) {
             CRecogSamples samples;
             CString error;
             if (LoadRecogSamples(samples, error)) {
                 m_host.SetSamples(std::move(samples));
-                frame->m_bFaceDBChanged = false;
+                m_services.SetFaceDBChanged(false);
             } else {
                 AfxMessageBox(error);
             }
@@ -96,8 +79,7 @@ void CFaceRecogDoc::LoadRecognizer(int index)
 void CFaceRecogDoc::OnChooseRecognizer(unsigned id)
 {
     const int index = static_cast<int>(id - ID_RECOGNIZER_FIRST);
-    CMainFrame* frame = AfxGetMainFrame();
-    if (!frame || index >= static_cast<int>(frame->m_recognizerModules.size()) || !m_host.CanChangeModule()) return;
+    if (index >= static_cast<int>(m_services.RecognizerModules().size()) || !m_host.CanChangeModule()) return;
     // After an installation unloaded the module, its own entry loads it again.
     if (index != m_nRecognizer || !m_host.IsModuleLoaded()) LoadRecognizer(index);
     m_nRecognizer = index;
@@ -119,12 +101,7 @@ void CFaceRecogDoc::OnRecognize()
         AfxMessageBox(error);
         return;
     }
-    m_pendingResults.clear();
-    const bool started = m_host.Recognize(std::vector<int>(grey.begin(), grey.end()),
-                                          [this](const std::vector<foundFace>& results) {
-                                              m_pendingResults = BuildResultEntries(results, m_host.GetSamples());
-                                          });
-    if (started) StateChanged();
+    if (m_host.Recognize(std::vector<int>(grey.begin(), grey.end()))) StateChanged();
 }
 
 void CFaceRecogDoc::OnParaSet()
@@ -162,7 +139,7 @@ void CFaceRecogDoc::SetProbe(CFaceImage probe)
         return;
     }
     m_pTestFace = std::make_unique<CFaceImage>(std::move(probe));
-    UpdateAllViews(nullptr, HINT_RECOG_PROBE);
+    emit probeChanged();
     StateChanged();
 }
 
@@ -175,41 +152,29 @@ void CFaceRecogDoc::OnRegisterRecognizer()
     });
 }
 
-void CFaceRecogDoc::OnWorkDone(RecogWork work)
+void CFaceRecogDoc::OnWorkDone(RecogWork work, RecogOutcome outcome)
 {
+    if (IsClosePending()) {
+        FinishPendingClose();
+        return;
+    }
     if (work == RecogWork::Recognize) {
-        m_results = std::move(m_pendingResults);
-        m_pendingResults.clear();
-        UpdateAllViews(nullptr, HINT_RECOG_RESULTS);
+        m_results = std::move(outcome.entries);
+        emit resultsChanged();
     }
-    UpdateAllViews(nullptr, WM_RECOGNITION_DONE);
+    emit workDone();
     StateChanged();
-    if (m_bClosePending) {
-        // Not from inside the host's completion: closing destroys the host.
-        QMetaObject::invokeMethod(this, [this] { OnCloseDocument(); }, Qt::QueuedConnection);
-    }
 }
 
 void CFaceRecogDoc::ShowElapsedTime()
 {
-    CMainFrame* frame = AfxGetMainFrame();
-    if (!frame || !frame->m_wndStatusBar) return;
     CString text;
     text.Format("花费时间(s): %.3f", m_host.GetElapsed());
-    frame->m_wndStatusBar->SetPaneText(2, text);
-}
-
-bool CFaceRecogDoc::CanCloseFrame(CMDIChildWnd* frame)
-{
-    if (m_host.IsBusy()) {
-        m_bClosePending = true;
-        return false;
-    }
-    return CDocument::CanCloseFrame(frame);
+    m_services.SetStatusPane(2, text);
 }
 
 void CFaceRecogDoc::StateChanged()
 {
-    UpdateAllViews(nullptr, HINT_RECOG_STATE);
-    if (CMainFrame* frame = AfxGetMainFrame()) frame->RequestUpdateUI();
+    emit stateChanged();
+    m_services.CommandsChanged();
 }

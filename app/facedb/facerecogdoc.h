@@ -1,6 +1,6 @@
 // CFaceRecogDoc: the document of the single recognition window. It loads the
 // chosen recognition module, hands it the stored samples, holds the probe and
-// runs training and recognition on the host's workers.
+// runs training and recognition as the host's jobs.
 #pragma once
 
 #include "platform/ui/document.h"
@@ -10,12 +10,13 @@
 #include <functional>
 #include <memory>
 
+class CAppServices;
 class CFaceImage;
 
 class CFaceRecogDoc : public CDocument {
     Q_OBJECT
 public:
-    CFaceRecogDoc();
+    explicit CFaceRecogDoc(CAppServices& services);
     ~CFaceRecogDoc() override;
 
     // Unloads the current module and loads entry index of the main frame's
@@ -37,13 +38,23 @@ public:
     bool CanRecognize() const { return m_host.CanRecognize(HasTestFace()); }
     bool IsWorkerRunning() const { return m_host.IsBusy(); }
     CRecognizerHost& GetHost() { return m_host; }
-
-    bool CanCloseFrame(CMDIChildWnd* frame) override;
-
-    int m_nRecognizer = 0;
+    // The chosen entry of the recognizer list.
+    int GetChoice() const { return m_nRecognizer; }
 
     // Asks for a probe file; tests answer in place of the dialog.
     static std::function<bool(CString& path)> s_promptProbeFile;
+
+signals:
+    void probeChanged();
+    // What the commands allow changed.
+    void stateChanged();
+    // A recognition's results are ready.
+    void resultsChanged();
+    // A training or recognition ended: the form shows its time.
+    void workDone();
+
+protected:
+    bool IsBusy() const override { return m_host.IsBusy(); }
 
 private:
     void RegisterCommands();
@@ -53,13 +64,13 @@ private:
     void OnParaSet();
     void OnOpenTestImage();
     void OnRegisterRecognizer();
-    void OnWorkDone(RecogWork work);
+    void OnWorkDone(RecogWork work, RecogOutcome outcome);
     void SetProbe(CFaceImage probe);
     void StateChanged();
 
+    CAppServices& m_services;
     CRecognizerHost m_host;
+    int m_nRecognizer = 0;
     std::unique_ptr<CFaceImage> m_pTestFace;
     std::vector<RecogResultEntry> m_results;
-    std::vector<RecogResultEntry> m_pendingResults;  // written by the recognition worker
-    bool m_bClosePending = false;
 };

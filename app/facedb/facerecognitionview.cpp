@@ -64,16 +64,21 @@ void CFaceRecognitionView::SetImage(const CFaceImage* image)
 
 QWidget* CFaceRecognitionView::PictureControl() const { return m_wndPicture; }
 
-void CFaceRecognitionView::OnUpdate(CView*, long hint)
+void CFaceRecognitionView::OnDocumentAttached()
 {
     auto* doc = dynamic_cast<CFaceRecogDoc*>(GetDocument());
     if (!doc) return;
-    switch (hint) {
-    case HINT_RECOG_PROBE: SetImage(doc->GetTestFace()); break;
-    case WM_RECOGNITION_DONE: doc->ShowElapsedTime(); break;
-    default: break;
-    }
-    m_btnRecognize->setEnabled(doc->CanRecognize());
+    const auto enable = [this, doc] { m_btnRecognize->setEnabled(doc->CanRecognize()); };
+    connect(doc, &CFaceRecogDoc::probeChanged, this, [this, doc, enable] {
+        SetImage(doc->GetTestFace());
+        enable();
+    });
+    // The form's WM_RECOGNITION_DONE.
+    connect(doc, &CFaceRecogDoc::workDone, this, [doc, enable] {
+        doc->ShowElapsedTime();
+        enable();
+    });
+    connect(doc, &CFaceRecogDoc::stateChanged, this, enable);
 }
 
 void CFaceRecognitionView::SendToDocument(unsigned id)

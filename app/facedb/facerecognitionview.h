@@ -23,7 +23,7 @@ public:
     QWidget* PictureControl() const;
     QPushButton* RecognizeButton() const { return m_btnRecognize; }
 
-    void OnUpdate(CView* sender, long hint) override;
+    void OnDocumentAttached() override;
 
 private:
     void SendToDocument(unsigned id);

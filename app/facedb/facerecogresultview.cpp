@@ -24,10 +24,10 @@ void CFaceRecogResultView::OnInitialUpdate()
     SetScrollSizes(QSize(100, 100));
 }
 
-void CFaceRecogResultView::OnUpdate(CView*, long hint)
+void CFaceRecogResultView::OnDocumentAttached()
 {
-    if (hint != HINT_RECOG_RESULTS) return;
-    if (auto* doc = dynamic_cast<CFaceRecogDoc*>(GetDocument())) ShowResults(doc->GetResults());
+    if (auto* doc = dynamic_cast<CFaceRecogDoc*>(GetDocument()))
+        connect(doc, &CFaceRecogDoc::resultsChanged, this, [this, doc] { ShowResults(doc->GetResults()); });
 }
 
 void CFaceRecogResultView::ShowResults(std::vector<RecogResultEntry> results)

@@ -16,7 +16,7 @@ public:
     QWidget* GetWidget() override { return this; }
 
     void OnInitialUpdate() override;
-    void OnUpdate(CView* sender, long hint) override;
+    void OnDocumentAttached() override;
 
     // Replaces the shown results.
     void ShowResults(std::vector<RecogResultEntry> results);

@@ -9,9 +9,3 @@ enum : unsigned {
     ID_RECOG_PARASET = 32932,
 };
 
-// Hints of the recognition document to its views.
-enum : long {
-    HINT_RECOG_PROBE = 1,    // the probe changed
-    HINT_RECOG_STATE = 2,    // what the commands allow changed
-    HINT_RECOG_RESULTS = 3,  // a recognition's results are ready
-};

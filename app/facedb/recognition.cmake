@@ -6,7 +6,7 @@ add_library(orvane_recoghost STATIC
   ${CMAKE_CURRENT_LIST_DIR}/recognizermodule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recogsamples.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recognizerhost.cpp)
-target_link_libraries(orvane_recoghost PUBLIC orvane_registry Qt6::Core)
+target_link_libraries(orvane_recoghost PUBLIC orvane_registry orvane_ui Qt6::Core)
 
 # Pieces that read the face database and its picture files.
 target_sources(orvane_recoghost PRIVATE

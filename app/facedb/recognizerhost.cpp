@@ -7,88 +7,90 @@ constexpr int kRecognizeBusyId = 2;
 constexpr int kTrainBusyId = 3;
 }  // namespace
 
-CRecognizerHost::~CRecognizerHost() { Wait(); }
-
-void CRecognizerHost::Wait()
-{
-    if (m_worker.joinable()) m_worker.join();
-}
-
 ModuleLoadStatus CRecognizerHost::LoadModule(const CString& dllName)
 {
     if (IsBusy()) return ModuleLoadStatus::LoadFailed;
     m_bTrained = false;
-    return m_module.Load(dllName);
+    m_module.reset();
+    auto module = std::make_shared<CRecognizerModule>();
+    const ModuleLoadStatus status = module->Load(dllName);
+    if (status == ModuleLoadStatus::Loaded) m_module = std::move(module);
+    return status;
 }
 
 void CRecognizerHost::UnloadModule()
 {
     if (IsBusy()) return;
     m_bTrained = false;
-    m_module.Unload();
+    m_module.reset();
 }
 
 void CRecognizerHost::SetSamples(CRecogSamples samples)
 {
-    m_samples = std::move(samples);
-    m_bSamplesLoaded = true;
+    m_samples = std::make_shared<CRecogSamples>(std::move(samples));
+}
+
+const CRecogSamples& CRecognizerHost::GetSamples() const
+{
+    static const CRecogSamples kNone;
+    return m_samples ? *m_samples : kNone;
 }
 
 void CRecognizerHost::HandSamples()
 {
-    if (!m_bSamplesLoaded || !IsModuleLoaded() || IsBusy()) return;
-    m_module.SetSample(m_samples.GetArrays(), m_samples.GetCount(), CRecogSamples::kHeight, CRecogSamples::kWidth);
+    if (!m_samples || !IsModuleLoaded() || IsBusy()) return;
+    // The module copies what it keeps during the call.
+    m_module->SetSample(m_samples->GetArrays(), m_samples->GetCount(), CRecogSamples::kHeight, CRecogSamples::kWidth);
 }
 
 bool CRecognizerHost::Train()
 {
     if (!CanTrain()) return false;
     m_bTrained = true;
-    Start(RecogWork::Train, kTrainBusyId, [this] { m_module.Train(); });
+    Start(RecogWork::Train, kTrainBusyId, [](CRecognizerModule& module) {
+        module.Train();
+        return RecogOutcome();
+    });
     return true;
 }
 
-bool CRecognizerHost::Recognize(std::vector<int> probe, Presenter present)
+bool CRecognizerHost::Recognize(std::vector<int> probe)
 {
     if (!CanRecognize(true) || probe.size() != static_cast<size_t>(CRecogSamples::kSize)) return false;
-    Start(RecogWork::Recognize, kRecognizeBusyId, [this, probe = std::move(probe), present = std::move(present)]() mutable {
-        std::vector<int*> rows;
-        for (int y = 0; y < CRecogSamples::kHeight; ++y) rows.push_back(probe.data() + y * CRecogSamples::kWidth);
-        std::vector<foundFace> results;
-        m_module.Recognize(rows.data(), CRecogSamples::kHeight, CRecogSamples::kWidth, &results);
-        if (present) present(results);
-    });
+    Start(RecogWork::Recognize, kRecognizeBusyId,
+          // The job reads names and picture files through its own hold on the samples.
+          [probe = std::move(probe), samples = m_samples](CRecognizerModule& module) mutable {
+              std::vector<int*> rows;
+              for (int y = 0; y < CRecogSamples::kHeight; ++y) rows.push_back(probe.data() + y * CRecogSamples::kWidth);
+              RecogOutcome outcome;
+              module.Recognize(rows.data(), CRecogSamples::kHeight, CRecogSamples::kWidth, &outcome.found);
+              outcome.entries = BuildResultEntries(outcome.found, samples ? *samples : CRecogSamples());
+              return outcome;
+          });
     return true;
 }
 
 void CRecognizerHost::ParaSet()
 {
     if (!CanParaSet()) return;
-    m_module.ParaSet();
+    m_module->ParaSet();
     m_bTrained = false;
 }
 
-void CRecognizerHost::Start(RecogWork work, int busyId, std::function<void()> job)
+template <class Work>
+void CRecognizerHost::Start(RecogWork work, int busyId, Work job)
 {
-    Wait();
     m_work = work;
-    m_worker = std::thread([this, busyId, job = std::move(job)] {
-        if (m_showBusy) m_showBusy(busyId);
+    auto run = [module = m_module, busy = m_busyWhile ? m_busyWhile(busyId) : CJobEndNotice(),
+                job = std::move(job)]() mutable {
         CStopwatch watch;
-        m_module.InitOnce();
-        job();
-        const double elapsed = watch.ElapsedSeconds();
-        if (m_hideBusy) m_hideBusy(busyId);
-        // Dropped when the host is gone by then; its destructor joins us.
-        QMetaObject::invokeMethod(this, [this, elapsed] { Finish(elapsed); }, Qt::QueuedConnection);
+        module->InitOnce();
+        RecogOutcome outcome = job(*module);
+        return std::make_pair(std::move(outcome), watch.ElapsedSeconds());
+    };
+    m_jobs.Start(m_job, this, std::move(run), [this](std::pair<RecogOutcome, double> done) {
+        m_fElapsed = done.second;
+        const RecogWork finished = std::exchange(m_work, RecogWork::None);
+        if (m_onDone) m_onDone(finished, std::move(done.first));
     });
-}
-
-void CRecognizerHost::Finish(double elapsed)
-{
-    Wait();
-    m_fElapsed = elapsed;
-    const RecogWork work = m_work;
-    m_work = RecogWork::None;
-    if (m_onDone) m_onDone(work);
 }

@@ -17,9 +17,9 @@ const CommandInfo kRecogCommands[] = {
 };
 }  // namespace
 
-CDocTemplate* CreateRecogTemplate()
+CDocTemplate* CreateRecogTemplate(CAppServices& services)
 {
     CCommandTable::Register(kRecogCommands, static_cast<int>(std::size(kRecogCommands)));
     return new CDocTemplate(
-        IDR_RECOGNITION, "", [] { return new CFaceRecogDoc; }, [] { return new CFaceRecognitionFrame; }, nullptr);
+        IDR_RECOGNITION, "", [&services] { return new CFaceRecogDoc(services); }, [] { return new CFaceRecognitionFrame; }, nullptr);
 }

@@ -2,6 +2,7 @@
 // CFaceRecognitionFrame, whose panes the frame builds itself.
 #pragma once
 
+class CAppServices;
 class CDocTemplate;
 
-CDocTemplate* CreateRecogTemplate();
+CDocTemplate* CreateRecogTemplate(CAppServices& services);

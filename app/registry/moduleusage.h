@@ -8,3 +8,19 @@
 void BeginModuleUse(const CString& dllName);
 void EndModuleUse(const CString& dllName);
 bool IsModuleInUse(const CString& dllName);
+
+// One piece of work on a module, for as long as the object lives: a job
+// captures it, so the use ends with the job however the job's owner fares.
+class CModuleUse {
+public:
+    explicit CModuleUse(CString dllName) : m_dllName(std::move(dllName)) { BeginModuleUse(m_dllName); }
+    CModuleUse(CModuleUse&& other) noexcept : m_dllName(std::move(other.m_dllName)) { other.m_dllName.Empty(); }
+    CModuleUse& operator=(CModuleUse&&) = delete;
+    ~CModuleUse()
+    {
+        if (!m_dllName.IsEmpty()) EndModuleUse(m_dllName);
+    }
+
+private:
+    CString m_dllName;
+};

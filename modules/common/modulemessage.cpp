@@ -20,15 +20,19 @@ bool RunOnUiThread(const std::function<void()>& fn)
 
 void ShowModuleMessage(const char* text, const char* caption)
 {
-    const QString message = QString::fromUtf8(text);
-    const QString title = caption ? QString::fromUtf8(caption) : QString();
-    // The worker waits until the user has read the message, as a modal box would.
-    const bool shown = RunOnUiThread([&message, &title] {
-        QMessageBox::warning(QApplication::activeWindow(),
-                             title.isEmpty() ? QApplication::applicationDisplayName() : title, message);
-    });
-    if (!shown) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) {
         std::fprintf(stderr, "%s\n", text);
         std::fflush(stderr);
+        return;
     }
+    const QString message = QString::fromUtf8(text);
+    const QString title = caption ? QString::fromUtf8(caption) : QApplication::applicationDisplayName();
+    auto show = [message, title] { QMessageBox::warning(QApplication::activeWindow(), title, message); };
+    // A worker does not wait for the user: a window closing meanwhile waits
+    // for the worker, and must not find it waiting for a box in turn.
+    if (QThread::currentThread() == app->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
 }

@@ -11,5 +11,5 @@ bool RunOnUiThread(const std::function<void()>& fn);
 
 // A modal warning with an OK button, shown on the UI thread, titled caption
 // (the application's name when null); without a QApplication the text goes
-// to stderr.
+// to stderr. Called on a worker, it queues the box and returns at once.
 void ShowModuleMessage(const char* text, const char* caption = nullptr);

@@ -65,7 +65,11 @@ bool Densify(const SvmNode* x, int dim, std::vector<double>& row)
 }
 
 // Built for AVX2 too where the processor has it; the sums are exact either way.
+// Not under ThreadSanitizer, whose runtime is not up yet when the loader
+// picks the clone.
+#ifndef __SANITIZE_THREAD__
 __attribute__((target_clones("avx2", "default")))
+#endif
 double DenseKernel(const double* x, const double* y, int dim, const SvmModel* model)
 {
     const SvmParameter& p = model->param;

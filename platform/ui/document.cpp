@@ -76,20 +76,46 @@ bool CDocument::CanCloseFrame(CMDIChildWnd* frame)
     for (CView* v : m_views)
         if (v->GetParentFrame() != frame)
             return true;
-    return SaveModified();
+    if (!SaveModified())
+        return false;
+    if (!IsBusy())
+        return true;
+    OnCloseDocument();
+    return false;
 }
 
-void CDocument::OnCloseDocument()
+std::vector<CMDIChildWnd*> CDocument::Frames() const
 {
-    m_bClosing = true;
     std::vector<CMDIChildWnd*> frames;
     for (CView* v : m_views)
         if (CMDIChildWnd* f = v->GetParentFrame(); f && std::find(frames.begin(), frames.end(), f) == frames.end())
             frames.push_back(f);
-    for (CMDIChildWnd* f : frames)
+    return frames;
+}
+
+void CDocument::OnCloseDocument()
+{
+    if (IsBusy()) {
+        if (!m_bClosePending) {
+            m_bClosePending = true;
+            for (CMDIChildWnd* f : Frames())
+                f->hide();
+            StopWork();
+        }
+        return;
+    }
+    m_bClosing = true;
+    m_bClosePending = false;
+    for (CMDIChildWnd* f : Frames())
         f->DestroyWindow();
     // Views are gone with their frames (or never existed).
     Detach();
+}
+
+void CDocument::FinishPendingClose()
+{
+    if (m_bClosePending && !IsBusy())
+        OnCloseDocument();
 }
 
 void CDocument::Detach()

@@ -28,11 +28,15 @@ public:
     virtual bool SaveModified();
     // Asked before a frame of this document closes; the base asks
     // SaveModified when it is the document's last frame. A document whose
-    // worker still runs answers false and closes the frame itself later.
+    // work still runs answers false and closes later (OnCloseDocument).
     virtual bool CanCloseFrame(CMDIChildWnd* frame);
     // Closes every frame of the document without asking; the document is
-    // deleted once its last view is gone.
+    // deleted once its last view is gone. While its work runs the close is
+    // deferred: the frames are hidden at once, the work is asked to stop and
+    // the close finishes when the work has ended (FinishPendingClose). File
+    // Close, Close All and quitting all come here; nothing waits for a worker.
     virtual void OnCloseDocument();
+    bool IsClosePending() const { return m_bClosePending; }
 
     void UpdateAllViews(CView* sender, long hint = 0);
 
@@ -55,17 +59,27 @@ public:
     void RemoveView(CView* view);
     void SetDocTemplate(CDocTemplate* tmpl) { m_pDocTemplate = tmpl; }
 
+protected:
+    // Work of the document that a close must wait for.
+    virtual bool IsBusy() const { return false; }
+    // Asks running work to give up early, where it can.
+    virtual void StopWork() {}
+    // Called after a job of the document ended: finishes a deferred close.
+    void FinishPendingClose();
+
 signals:
     void viewsUpdate(CView* sender, long hint);
     void titleChanged(const QString& title);
 
 private:
     void Detach();
+    std::vector<CMDIChildWnd*> Frames() const;
 
     CString m_strTitle;
     CString m_strPathName;
     bool m_bModified = false;
     bool m_bClosing = false;
+    bool m_bClosePending = false;
     CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<CView*> m_views;
 };

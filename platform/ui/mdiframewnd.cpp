@@ -96,6 +96,33 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
     return frames;
 }
 
+CMDIFrameWnd::CloseResult CMDIFrameWnd::CloseChildFrames()
+{
+    m_bClosePending = false;
+    std::vector<CDocument*> waiting;
+    for (CMDIChildWnd* child : GetChildFrames()) {
+        if (child->close())
+            continue;
+        CDocument* doc = child->GetActiveDocument();
+        if (!doc || !doc->IsClosePending())
+            return CloseResult::Refused;
+        waiting.push_back(doc);
+    }
+    if (waiting.empty())
+        return CloseResult::Closed;
+    m_bClosePending = true;
+    for (CDocument* doc : waiting)
+        connect(doc, &QObject::destroyed, this, &CMDIFrameWnd::RetryClose,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    return CloseResult::Waiting;
+}
+
+void CMDIFrameWnd::RetryClose()
+{
+    if (m_bClosePending)
+        close();
+}
+
 std::vector<CMDIChildWnd*> CMDIFrameWnd::GetListedChildFrames() const
 {
     std::vector<CMDIChildWnd*> listed;

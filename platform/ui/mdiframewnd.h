@@ -31,6 +31,13 @@ public:
     CDocument* GetActiveDocument() const;
     std::vector<CMDIChildWnd*> GetChildFrames() const;
 
+    // Closes every child frame, as quitting does. Refused when a document
+    // would not close (a save question answered with Cancel); Waiting while
+    // documents finish their work, and the frame closes itself again once
+    // the last of them is gone.
+    enum class CloseResult { Closed, Refused, Waiting };
+    CloseResult CloseChildFrames();
+
     // Runs the command on the first target of the route that handles it,
     // unless its update handler disables it. True when it ran.
     bool SendCommand(unsigned id);
@@ -66,6 +73,7 @@ protected:
 
 private:
     void ShowMenu(QMenu* menu);
+    void RetryClose();
     bool HasVisibleChild() const;
 
     QMdiArea* m_pMdiArea;
@@ -73,6 +81,7 @@ private:
     QMenu* m_pShownMenu = nullptr;
     std::vector<QAction*> m_uiActions;
     bool m_bUpdatePending = false;
+    bool m_bClosePending = false;
 };
 
 CMDIFrameWnd* AfxGetMainWnd();

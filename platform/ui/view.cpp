@@ -35,4 +35,5 @@ void CView::SetDocument(CDocument* doc)
     doc->AddView(this);
     QObject::connect(doc, &CDocument::viewsUpdate, GetWidget(),
                      [this](CView* sender, long hint) { OnUpdate(sender, hint); });
+    OnDocumentAttached();
 }

@@ -25,6 +25,8 @@ public:
 
     // Binds the view to the document (the frame does this when it makes views).
     void SetDocument(CDocument* doc);
+    // Right after SetDocument: a view connects to its document's own signals here.
+    virtual void OnDocumentAttached() {}
     // The document is going away before its views (closing all at once).
     void DetachDocument() { m_pDocument = nullptr; }
 

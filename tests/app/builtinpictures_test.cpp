@@ -39,13 +39,13 @@ struct InDirectory {
 
 CDemoDoc* Last(ProgramRun& run)
 {
-    auto docs = run.app->m_pImageTemplate->GetDocuments();
+    auto docs = run.app->ImageTemplate()->GetDocuments();
     return docs.empty() ? nullptr : static_cast<CDemoDoc*>(docs.back());
 }
 
 size_t DocumentCount(ProgramRun& run)
 {
-    return run.app->m_pImageTemplate->GetDocuments().size();
+    return run.app->ImageTemplate()->GetDocuments().size();
 }
 }  // namespace
 
@@ -75,14 +75,14 @@ TEST(BuiltInPictures, EachCommandOpensItsPictureUnderACountedTitle)
         title.Format(c.title, number++);
         EXPECT_EQ(doc->GetTitle(), title);
         ASSERT_TRUE(doc->HasPicture());
-        EXPECT_EQ(doc->m_pImage->GetType(), c.type);
-        EXPECT_EQ(doc->m_pImage->GetWidth(), c.width);
-        EXPECT_EQ(doc->m_pImage->GetHeight(), c.height);
+        EXPECT_EQ(doc->GetPicture()->GetType(), c.type);
+        EXPECT_EQ(doc->GetPicture()->GetWidth(), c.width);
+        EXPECT_EQ(doc->GetPicture()->GetHeight(), c.height);
         // The view has the picture to paint.
         EXPECT_EQ(doc->GetSnapshot().size(), QSize(c.width, c.height));
     }
     EXPECT_TRUE(log.texts.empty());
-    EXPECT_EQ(run.app->m_nNewImageCount, number);
+    EXPECT_EQ(run.app->Services().ImageNumber(), number);
 
     // The program carries no second JPEG picture: the error, no window, and
     // the counter stays.
@@ -91,7 +91,7 @@ TEST(BuiltInPictures, EachCommandOpensItsPictureUnderACountedTitle)
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_NE(log.texts[0].find("IDR_JPG2"), std::string::npos) << log.texts[0];
     EXPECT_EQ(DocumentCount(run), before);
-    EXPECT_EQ(run.app->m_nNewImageCount, number);
+    EXPECT_EQ(run.app->Services().ImageNumber(), number);
 }
 
 TEST(BuiltInPictures, ComputedPatternFollowsItsFormula)
@@ -102,7 +102,7 @@ TEST(BuiltInPictures, ComputedPatternFollowsItsFormula)
     CDemoDoc* doc = Last(run);
     ASSERT_TRUE(doc && doc->HasPicture());
     EXPECT_EQ(doc->GetTitle(), "CreateFromArray Image 1");
-    const CFaceImage& pic = *doc->m_pImage;
+    const CFaceImage& pic = *doc->GetPicture();
     ASSERT_EQ(pic.GetWidth(), 256);
     ASSERT_EQ(pic.GetHeight(), 256);
     ASSERT_TRUE(pic.AlphaIsValid());

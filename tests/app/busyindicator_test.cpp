@@ -58,15 +58,15 @@ TEST(BusyIndicator, WorkersStartAndStopItThroughTheFrame)
     CMainFrame* frame = run.Frame();
     std::thread worker([frame] { frame->ShowBusyIndicator(1); });
     worker.join();
-    EXPECT_FALSE(frame->m_pBusy->IsRunning(1));  // posted, not yet run
+    EXPECT_FALSE(frame->Busy()->IsRunning(1));  // posted, not yet run
     Pump();
-    EXPECT_TRUE(frame->m_pBusy->IsRunning(1));
-    EXPECT_TRUE(frame->m_wndBusyBar->isVisible());
+    EXPECT_TRUE(frame->Busy()->IsRunning(1));
+    EXPECT_TRUE(frame->BusyBar()->isVisible());
     // The bar lies over status pane 0.
-    EXPECT_EQ(frame->m_wndBusyBar->geometry(), frame->m_wndStatusBar->GetItemRect(0));
+    EXPECT_EQ(frame->BusyBar()->geometry(), frame->StatusBar()->GetItemRect(0));
     std::thread stopper([frame] { frame->HideBusyIndicator(1); });
     stopper.join();
     Pump();
-    EXPECT_FALSE(frame->m_pBusy->IsRunning(1));
-    EXPECT_FALSE(frame->m_wndBusyBar->isVisible());
+    EXPECT_FALSE(frame->Busy()->IsRunning(1));
+    EXPECT_FALSE(frame->BusyBar()->isVisible());
 }

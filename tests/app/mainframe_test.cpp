@@ -20,18 +20,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-struct BlankView : QWidget, CView {
-    QWidget* GetWidget() override { return this; }
-};
-
-CDocTemplate* FaceTemplate()
-{
-    return new CDocTemplate(169, "\n人脸数据库管理", [] { return new CDocument; }, [] { return new CMDIChildWnd; },
-                            [] { return new BlankView; });
-}
-}  // namespace
-
 TEST(MainFrame, FaceWindowCommandsFollowTheirTemplatesAndOpenState)
 {
     ProgramDir dir;
@@ -41,13 +29,12 @@ TEST(MainFrame, FaceWindowCommandsFollowTheirTemplatesAndOpenState)
     for (unsigned id : {ID_FACEDB_MANAGE, ID_FACEDB_BROWSE, ID_FACE_RECOGNIZE})
         EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
 
-    std::unique_ptr<CDocTemplate> db(FaceTemplate()), browse(FaceTemplate());
-    run.app->m_pFaceDBTemplate = db.get();
-    run.app->m_pFaceBrowseTemplate = browse.get();
+    CDocTemplate* db = run.app->FaceDBTemplate();
+    CDocTemplate* browse = run.app->FaceBrowseTemplate();
     EXPECT_TRUE(frame->IsCommandEnabled(ID_FACEDB_MANAGE));
     EXPECT_TRUE(frame->SendCommand(ID_FACEDB_MANAGE));
-    EXPECT_TRUE(frame->m_bFaceDBOpen);
-    EXPECT_EQ(frame->m_pFaceDBDoc, db->GetDocuments().front());
+    EXPECT_TRUE(IsFaceDBOpen());
+    EXPECT_EQ(FaceDBDocument(), db->GetDocuments().front());
     EXPECT_FALSE(frame->IsCommandEnabled(ID_FACEDB_MANAGE));
 
     // Browse windows: one more each time, titled alike.
@@ -60,12 +47,10 @@ TEST(MainFrame, FaceWindowCommandsFollowTheirTemplatesAndOpenState)
     run.app->OpenDocumentFile(CString());
     frame->SendCommand(ID_WINDOW_CLOSE_ALL);
     Pump();
-    EXPECT_TRUE(run.app->m_pImageTemplate->GetDocuments().empty());
+    EXPECT_TRUE(run.app->ImageTemplate()->GetDocuments().empty());
     EXPECT_EQ(db->GetDocuments().size(), 1u);
     EXPECT_EQ(browse->GetDocuments().size(), 2u);
 
-    run.app->m_pFaceDBTemplate = nullptr;
-    run.app->m_pFaceBrowseTemplate = nullptr;
     run.Close();
 }
 
@@ -78,9 +63,9 @@ TEST(MainFrame, ToggleCommandsCarryTheirCheckMarks)
         unsigned id;
         std::function<bool()> on;
     } toggles[] = {
-        {ID_VIEW_HISTOGRAM, [&] { return frame->m_wndHistogramBar->isVisible(); }},
-        {ID_VIEW_TOOLBAR, [&] { return frame->m_wndToolBar->isVisible(); }},
-        {ID_VIEW_FULLSCREEN, [&] { return frame->m_bFullScreen; }},
+        {ID_VIEW_HISTOGRAM, [&] { return frame->HistogramBar()->isVisible(); }},
+        {ID_VIEW_TOOLBAR, [&] { return frame->ToolBar()->isVisible(); }},
+        {ID_VIEW_FULLSCREEN, [&] { return frame->IsFullScreen(); }},
     };
     for (const Toggle& t : toggles) {
         bool before = t.on();
@@ -95,9 +80,9 @@ TEST(MainFrame, ToggleCommandsCarryTheirCheckMarks)
     }
     // Full screen hides both bars and brings them back.
     frame->SendCommand(ID_VIEW_FULLSCREEN);
-    EXPECT_FALSE(frame->m_wndToolBar->isVisible());
+    EXPECT_FALSE(frame->ToolBar()->isVisible());
     frame->SendCommand(ID_VIEW_FULLSCREEN);
-    EXPECT_TRUE(frame->m_wndToolBar->isVisible());
+    EXPECT_TRUE(frame->ToolBar()->isVisible());
     // Menu look: classic hides the icons in menus.
     frame->SendCommand(ID_MENU_STYLE_DEFAULT);
     EXPECT_EQ(frame->GetMenuStyle(), 0);
@@ -140,9 +125,9 @@ TEST(MainFrame, ImageWindowsGetTheImageMenu)
     CMainFrame* frame = run.Frame();
     frame->SendCommand(ID_FILE_NEW);
     Pump();
-    ASSERT_EQ(run.app->m_pImageTemplate->GetDocuments().size(), 1u);
-    EXPECT_EQ(run.app->m_pImageTemplate->GetDocuments()[0]->GetTitle(), "Orvane1");
-    QMenu* menu = run.app->m_pImageTemplate->m_hMenuShared;
+    ASSERT_EQ(run.app->ImageTemplate()->GetDocuments().size(), 1u);
+    EXPECT_EQ(run.app->ImageTemplate()->GetDocuments()[0]->GetTitle(), "Orvane1");
+    QMenu* menu = run.app->ImageTemplate()->m_hMenuShared;
     ASSERT_NE(menu, nullptr);
     QMenu* detect = MenuBuild::PopupAt(menu, 6);
     ASSERT_NE(detect, nullptr);
@@ -161,7 +146,7 @@ TEST(MainFrame, WindowMenuListsThePictureWindows)
     frame->SendCommand(ID_FILE_NEW);
     frame->SendCommand(ID_FILE_NEW);
     Pump();
-    std::vector<CDocument*> docs = run.app->m_pImageTemplate->GetDocuments();
+    std::vector<CDocument*> docs = run.app->ImageTemplate()->GetDocuments();
     ASSERT_EQ(docs.size(), 2u);
     QMenu* window = nullptr;
     for (QAction* entry : frame->menuBar()->actions())

@@ -43,30 +43,30 @@ TEST(StartUp, EmptyProfileGivesTheDefaults)
     CMainFrame* frame = run.Frame();
 
     EXPECT_EQ(app.GetAppDir().str(), QFileInfo(dir.Path("")).absolutePath().toStdString());
-    EXPECT_EQ(app.m_nJpegQuality, 90);
-    EXPECT_EQ(app.m_textInfo.faceName, "Arial");
-    EXPECT_EQ(app.m_textInfo.charSet, 238);
-    EXPECT_EQ(app.m_textInfo.textColor, 0xA0FFFFu);
-    EXPECT_EQ(app.m_textInfo.backColor, 0x6020u);
-    EXPECT_EQ(app.m_textInfo.opaque, 1);
-    EXPECT_EQ(app.m_textInfo.opacity, 0.0f);
-    EXPECT_EQ(app.m_textInfo.roundRadius, 25);
+    EXPECT_EQ(app.GetJpegQuality(), 90);
+    EXPECT_EQ(app.GetTextInfo().faceName, "Arial");
+    EXPECT_EQ(app.GetTextInfo().charSet, 238);
+    EXPECT_EQ(app.GetTextInfo().textColor, 0xA0FFFFu);
+    EXPECT_EQ(app.GetTextInfo().backColor, 0x6020u);
+    EXPECT_EQ(app.GetTextInfo().opaque, 1);
+    EXPECT_EQ(app.GetTextInfo().opacity, 0.0f);
+    EXPECT_EQ(app.GetTextInfo().roundRadius, 25);
 
     // The saved rectangle (left 0) is not applied; the window is not maximised.
     EXPECT_TRUE(frame->isVisible());
     EXPECT_FALSE(frame->isMaximized());
     EXPECT_EQ(frame->size(), QSize(850, 650));
     // No document, the default menu, bars as a first start shows them.
-    EXPECT_TRUE(app.m_pImageTemplate->GetDocuments().empty());
+    EXPECT_TRUE(app.ImageTemplate()->GetDocuments().empty());
     EXPECT_EQ(MenuTitles(frame), "文件(&F),编辑(&E),查看(&V),人脸数据库,帮助(&H)");
     EXPECT_EQ(frame->GetMenuStyle(), 1);
     EXPECT_FALSE(QApplication::testAttribute(Qt::AA_DontShowIconsInMenus));
-    EXPECT_TRUE(frame->m_wndToolBar->isVisible());
-    EXPECT_TRUE(frame->m_wndStatusBar->isVisible());
-    EXPECT_EQ(frame->m_wndStatusBar->GetCount(), 8);
-    EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(0), "Ready");
-    EXPECT_FALSE(frame->m_wndHistogramBar->isVisible());
-    EXPECT_FALSE(frame->m_bFullScreen);
+    EXPECT_TRUE(frame->ToolBar()->isVisible());
+    EXPECT_TRUE(frame->StatusBar()->isVisible());
+    EXPECT_EQ(frame->StatusBar()->GetCount(), 8);
+    EXPECT_EQ(frame->StatusBar()->GetPaneText(0), "Ready");
+    EXPECT_FALSE(frame->HistogramBar()->isVisible());
+    EXPECT_FALSE(frame->IsFullScreen());
 }
 
 TEST(StartUp, SettingsAreWrittenOnCloseAndReadAtTheNextStart)
@@ -74,9 +74,9 @@ TEST(StartUp, SettingsAreWrittenOnCloseAndReadAtTheNextStart)
     ProgramDir dir;
     {
         ProgramRun first;
-        first.app->m_nJpegQuality = 75;
-        first.app->m_textInfo.opacity = 0.29f;
-        first.app->m_textInfo.faceName = "Noto Sans CJK SC";
+        first.app->Services().SetJpegQuality(75);
+        first.app->GetTextInfo().opacity = 0.29f;
+        first.app->GetTextInfo().faceName = "Noto Sans CJK SC";
         first.Frame()->move(120, 90);
         first.Frame()->resize(700, 500);
         Pump();
@@ -93,9 +93,9 @@ TEST(StartUp, SettingsAreWrittenOnCloseAndReadAtTheNextStart)
     int left = dir.Read("Screen/left").toInt();
     {
         ProgramRun second;
-        EXPECT_EQ(second.app->m_nJpegQuality, 75);
-        EXPECT_FLOAT_EQ(second.app->m_textInfo.opacity, 0.29f);
-        EXPECT_EQ(second.app->m_textInfo.faceName, "Noto Sans CJK SC");
+        EXPECT_EQ(second.app->GetJpegQuality(), 75);
+        EXPECT_FLOAT_EQ(second.app->GetTextInfo().opacity, 0.29f);
+        EXPECT_EQ(second.app->GetTextInfo().faceName, "Noto Sans CJK SC");
         EXPECT_EQ(second.Frame()->size(), QSize(700, 500));
         EXPECT_EQ(second.Frame()->pos().x(), left);
     }
@@ -140,9 +140,9 @@ TEST(StartUp, ProfileValuesAreClampedToTheirRanges)
         ProgramDir dir;
         dir.Write(c.key, c.stored);
         ProgramRun run;
-        EXPECT_EQ(run.app->m_nJpegQuality, c.jpeg) << c.key << " " << c.stored;
-        EXPECT_FLOAT_EQ(run.app->m_textInfo.opacity, c.opacity) << c.key << " " << c.stored;
-        EXPECT_EQ(run.app->m_textInfo.roundRadius, c.radius) << c.key << " " << c.stored;
+        EXPECT_EQ(run.app->GetJpegQuality(), c.jpeg) << c.key << " " << c.stored;
+        EXPECT_FLOAT_EQ(run.app->GetTextInfo().opacity, c.opacity) << c.key << " " << c.stored;
+        EXPECT_EQ(run.app->GetTextInfo().roundRadius, c.radius) << c.key << " " << c.stored;
     }
 }
 
@@ -159,14 +159,14 @@ TEST(StartUp, CommandLineOpensItsWholeTextAsOneFile)
     f.close();
     {
         ProgramRun run(CString(dir.Path("one pic.bmp").toStdString()));
-        auto docs = run.app->m_pImageTemplate->GetDocuments();
+        auto docs = run.app->ImageTemplate()->GetDocuments();
         ASSERT_EQ(docs.size(), 1u);
         EXPECT_EQ(docs[0]->GetTitle(), "one pic.bmp");
         EXPECT_TRUE(run.Frame()->isVisible());
     }
     {
         ProgramRun run;
-        EXPECT_TRUE(run.app->m_pImageTemplate->GetDocuments().empty());
+        EXPECT_TRUE(run.app->ImageTemplate()->GetDocuments().empty());
     }
 }
 
@@ -237,7 +237,7 @@ TEST(StartUp, AnUnreadableRegistryIsReportedOnceWithItsFileName)
         {
             ProgramRun run;
             EXPECT_TRUE(run.started);
-            EXPECT_TRUE(run.Frame()->m_detectorModules.empty());
+            EXPECT_TRUE(run.app->Services().DetectorModules().empty());
         }
         SetMessageBoxHook(old);
         ASSERT_EQ(messages.size(), 1u);

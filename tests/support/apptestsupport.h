@@ -4,12 +4,20 @@
 #include "platform/base/appdir.h"
 #include "app/demoapp.h"
 #include "app/mainframe.h"
+#include "app/services/appservices.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The running program's services, and the single face windows as they know them.
+inline CAppServices& Services() { return AfxGetDemoApp()->Services(); }
+inline bool IsFaceDBOpen() { return Services().IsFaceWindowOpen(CAppServices::FaceWindow::Database); }
+inline bool IsRecognitionOpen() { return Services().IsFaceWindowOpen(CAppServices::FaceWindow::Recognition); }
+inline CDocument* FaceDBDocument() { return Services().GetFaceWindow(CAppServices::FaceWindow::Database); }
+inline CDocument* RecognitionDocument() { return Services().GetFaceWindow(CAppServices::FaceWindow::Recognition); }
 
 inline void Pump()
 {
@@ -46,7 +54,7 @@ public:
     explicit ProgramRun(const CString& commandLine = CString())
     {
         app = std::make_unique<CDemoApp>();
-        app->m_lpCmdLine = commandLine;
+        app->SetCommandLine(commandLine);
         started = app->InitInstance();
         Pump();
     }

@@ -83,14 +83,14 @@ public:
     // A new document holding the picture, as the commands that make pictures do.
     CDemoDoc* NewDocument(std::unique_ptr<CFaceImage> picture)
     {
-        auto* doc = dynamic_cast<CDemoDoc*>(run->app->m_pImageTemplate->OpenDocumentFile(CString()));
+        auto* doc = dynamic_cast<CDemoDoc*>(run->app->ImageTemplate()->OpenDocumentFile(CString()));
         doc->SetPicture(std::move(picture));
-        doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
+        doc->RefreshViews();
         Pump();
         return doc;
     }
     CDemoView* View(CDemoDoc* doc) const { return dynamic_cast<CDemoView*>(doc->GetFirstView()); }
-    std::string Pane(int i) const { return run->Frame()->m_wndStatusBar->GetPaneText(i).str(); }
+    std::string Pane(int i) const { return run->Frame()->StatusBar()->GetPaneText(i).str(); }
     CMainFrame* Frame() const { return run->Frame(); }
     QString Path(const QString& name) const { return dir.Path(name); }
 

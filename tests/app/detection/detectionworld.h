@@ -106,11 +106,11 @@ public:
     bool Detect(CDemoDoc* doc, int seconds = 10)
     {
         if (!Enabled(doc, ID_DETECT_FACE) || !doc->OnCmdMsg(ID_DETECT_FACE)) return false;
-        return PumpUntil([doc] { return !doc->m_hDetectThread.IsRunning(); }, seconds) && (Pump(), true);
+        return PumpUntil([doc] { return !doc->Detector().IsDetecting(); }, seconds) && (Pump(), true);
     }
     QMenu* ModuleChoiceMenu() const
     {
-        QMenu* detect = SubMenu(run->app->m_pImageTemplate->m_hMenuShared, "人脸检测");
+        QMenu* detect = SubMenu(run->app->ImageTemplate()->m_hMenuShared, "人脸检测");
         return detect ? SubMenu(detect, "检测算法选择") : nullptr;
     }
 };

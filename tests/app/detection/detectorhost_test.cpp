@@ -10,7 +10,7 @@ TEST(DetectionHost, WithNoRegisteredModuleNothingLoadsAndDetectionStaysOff)
     world.Register({});
     CDemoDoc* doc = world.Document();
     EXPECT_TRUE(world.messages.empty());
-    EXPECT_FALSE(doc->m_hDetector.IsLoaded());
+    EXPECT_FALSE((doc->Detector().GetModule() != nullptr));
     EXPECT_FALSE(Enabled(doc, ID_DETECT_FACE));
     EXPECT_FALSE(Enabled(doc, ID_DETECT_PARASET));
     ASSERT_NE(world.ModuleChoiceMenu(), nullptr);
@@ -42,7 +42,7 @@ TEST(DetectionHost, UnusableModulesAreReportedInEveryNewDocument)
             world.messages.clear();
             CDemoDoc* doc = world.Document();
             EXPECT_EQ(world.messages, std::vector<std::string>{c.message}) << c.file;
-            EXPECT_FALSE(doc->m_hDetector.IsLoaded()) << c.file;
+            EXPECT_FALSE((doc->Detector().GetModule() != nullptr)) << c.file;
             EXPECT_FALSE(Enabled(doc, ID_DETECT_FACE)) << c.file;
             EXPECT_FALSE(Enabled(doc, ID_DETECT_PARASET)) << c.file;
             EXPECT_TRUE(Checked(doc, ID_DETECTOR_FIRST)) << c.file;  // the failed entry stays chosen
@@ -120,14 +120,14 @@ TEST(DetectionHost, ARunningDetectionHoldsItsModuleInEveryDocument)
         EXPECT_FALSE(Enabled(y, id)) << "same module: " << id;
     for (unsigned id : {unsigned(ID_REGISTER_DETECTOR), 2000u, 2001u}) EXPECT_TRUE(Enabled(y, id)) << id;
     for (unsigned id : {ID_DETECT_FACE, ID_DETECT_PARASET}) EXPECT_TRUE(Enabled(z, id)) << "other module: " << id;
-    EXPECT_TRUE(world.Frame()->m_wndBusyBar->isVisible());
-    EXPECT_TRUE(x->m_pFaces->empty());
+    EXPECT_TRUE(world.Frame()->BusyBar()->isVisible());
+    EXPECT_TRUE(x->Detector().GetFaces().empty());
 
     a.Hold(false);
-    ASSERT_TRUE(PumpUntil([&] { return !x->m_hDetectThread.IsRunning(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !x->Detector().IsDetecting(); }));
     Pump();
-    EXPECT_EQ(x->m_pFaces->size(), 1u);
-    EXPECT_FALSE(world.Frame()->m_wndBusyBar->isVisible());
+    EXPECT_EQ(x->Detector().GetFaces().size(), 1u);
+    EXPECT_FALSE(world.Frame()->BusyBar()->isVisible());
     for (CDemoDoc* doc : {x, y})
         for (unsigned id : {ID_DETECT_FACE, ID_DETECT_PARASET}) EXPECT_TRUE(Enabled(doc, id)) << id;
 }
@@ -144,19 +144,19 @@ TEST(DetectionHost, FacesAreClippedToThePictureAndAnEmptyResultClearsTheFrames)
     const int undoLevel = doc->GetUndoLevel();
     ASSERT_TRUE(world.Detect(doc));
     EXPECT_TRUE(world.messages.empty());
-    EXPECT_EQ(*doc->m_pFaces, (std::vector<CRect>{CRect(0, 0, 20, 20), CRect(100, 80, 120, 90), CRect(10, 10, 40, 40)}));
+    EXPECT_EQ(doc->Detector().GetFaces(), (std::vector<CRect>{CRect(0, 0, 20, 20), CRect(100, 80, 120, 90), CRect(10, 10, 40, 40)}));
     EXPECT_EQ(world.Pane(2).rfind("花费时间(s): ", 0), 0u) << world.Pane(2);
     // The module turned its own copy grey; the document's picture is as it was,
     // and the detection took an undo step.
-    EXPECT_TRUE(SamePixels(*doc->m_pImage, *before));
+    EXPECT_TRUE(SamePixels(*doc->GetPicture(), *before));
     EXPECT_EQ(doc->GetUndoLevel(), undoLevel + 1);
 
-    doc->m_nSelectedFace = 2;
+    doc->Detector().SetSelectedFace(2);
     a.SetFaces({});
     ASSERT_TRUE(world.Detect(doc));
     EXPECT_EQ(world.messages, std::vector<std::string>{"没有检测到人脸"});
-    EXPECT_TRUE(doc->m_pFaces->empty());
-    EXPECT_EQ(doc->m_nSelectedFace, -1);
+    EXPECT_TRUE(doc->Detector().GetFaces().empty());
+    EXPECT_EQ(doc->Detector().GetSelectedFace(), -1);
 }
 
 TEST(DetectionHost, ClosingTheWindowDuringADetectionWaitsForIt)
@@ -171,12 +171,12 @@ TEST(DetectionHost, ClosingTheWindowDuringADetectionWaitsForIt)
     ASSERT_TRUE(PumpUntil([&] { return a.Calls("Detect") == 1; }));
     world.View(doc)->GetParentFrame()->close();
     Pump();
-    EXPECT_EQ(world.run->app->m_pImageTemplate->GetDocuments().size(), 1u);
+    EXPECT_EQ(world.run->app->ImageTemplate()->GetDocuments().size(), 1u);
 
     a.Hold(false);
-    ASSERT_TRUE(PumpUntil([&] { return world.run->app->m_pImageTemplate->GetDocuments().empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return world.run->app->ImageTemplate()->GetDocuments().empty(); }));
     EXPECT_TRUE(world.messages.empty());
-    EXPECT_FALSE(world.Frame()->m_wndBusyBar->isVisible());
+    EXPECT_FALSE(world.Frame()->BusyBar()->isVisible());
 }
 
 TEST(DetectionHost, InstallingFromADocumentLeavesItWithoutAModuleUntilOneIsChosen)
@@ -197,7 +197,7 @@ TEST(DetectionHost, InstallingFromADocumentLeavesItWithoutAModuleUntilOneIsChose
     world.boxAnswer = IDNO;  // the confirmation
     EXPECT_TRUE(doc->OnCmdMsg(ID_REGISTER_DETECTOR));
     EXPECT_TRUE(asked.empty());
-    EXPECT_TRUE(doc->m_hDetector.IsLoaded());
+    EXPECT_TRUE((doc->Detector().GetModule() != nullptr));
 
     world.boxAnswer = IDYES;
     world.messages.clear();
@@ -211,12 +211,12 @@ TEST(DetectionHost, InstallingFromADocumentLeavesItWithoutAModuleUntilOneIsChose
     // The menus stay as they were read at start-up.
     EXPECT_EQ(world.ModuleChoiceMenu()->actions().size(), 1);
 
-    EXPECT_FALSE(doc->m_hDetector.IsLoaded());
+    EXPECT_FALSE((doc->Detector().GetModule() != nullptr));
     EXPECT_FALSE(Enabled(doc, ID_DETECT_FACE));
     EXPECT_FALSE(Checked(doc, 2000));
-    EXPECT_TRUE(other->m_hDetector.IsLoaded());
+    EXPECT_TRUE((other->Detector().GetModule() != nullptr));
     EXPECT_TRUE(doc->OnCmdMsg(2000));
-    EXPECT_TRUE(doc->m_hDetector.IsLoaded());
+    EXPECT_TRUE((doc->Detector().GetModule() != nullptr));
     EXPECT_TRUE(Checked(doc, 2000));
     EXPECT_TRUE(Enabled(doc, ID_DETECT_FACE));
 }
@@ -227,8 +227,7 @@ TEST(DetectionEndToEnd, TheShippedModuleFramesFacesOfTheBandPhoto)
 {
     const fs::path program(ORVANE_PROGRAM_DIR);
     for (const char* file : {"vek_facedector.so", "data/vek_linear_mask.mdl", "data/vek_2nd_mask.mdl"})
-        if (!fs::exists(program / file) || fs::file_size(program / file) == 0)
-            GTEST_SKIP() << "the detection module and its models are not built";
+        ASSERT_TRUE(fs::exists(program / file) && fs::file_size(program / file) > 0) << file;
     DetectionWorld world;
     world.run.reset();
     fs::remove(world.File("data/module.dat"));
@@ -236,7 +235,7 @@ TEST(DetectionEndToEnd, TheShippedModuleFramesFacesOfTheBandPhoto)
     for (const char* model : {"vek_linear_mask.mdl", "vek_2nd_mask.mdl", "vek_mask.pca"})
         fs::copy_file(program / "data" / model, world.File(std::string("data/") + model));
     world.run = std::make_unique<ProgramRun>();
-    const auto& modules = world.Frame()->m_detectorModules;
+    const auto& modules = world.run->app->Services().DetectorModules();
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0].dllName, "vek_facedector.so");
     EXPECT_EQ(modules[0].moduleName, "SVM人脸检测");
@@ -246,9 +245,9 @@ TEST(DetectionEndToEnd, TheShippedModuleFramesFacesOfTheBandPhoto)
     ASSERT_TRUE(world.Detect(doc, 120));
     // The document frames what the module found: ask the module for its list again.
     std::vector<CRect> found;
-    doc->m_pfnDetectorGetFace(found);
+    doc->Detector().GetModule()->GetFace(found);
     EXPECT_GE(found.size(), 3u);  // three of the four: one face is mostly in shadow
-    EXPECT_EQ(*doc->m_pFaces, found);
+    EXPECT_EQ(doc->Detector().GetFaces(), found);
     EXPECT_TRUE(world.messages.empty());
     EXPECT_EQ(world.Pane(2).rfind("花费时间(s): ", 0), 0u) << world.Pane(2);
     if (const char* shot = std::getenv("ORVANE_SCREENSHOT")) {

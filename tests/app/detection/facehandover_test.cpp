@@ -54,7 +54,7 @@ public:
         CDemoDoc* doc = NewDocument(Gradient(300, 250));
         StubControl(File("a.so")).SetFaces({kFaceA, kFaceB});
         EXPECT_TRUE(Detect(doc));
-        EXPECT_EQ(doc->m_pFaces->size(), 2u);
+        EXPECT_EQ(doc->Detector().GetFaces().size(), 2u);
         return doc;
     }
     // The pointer over a face, as the view reports it; the picture window is
@@ -112,7 +112,7 @@ TEST(FaceHandOver, CommandsNeedAFaceUnderThePointerAndNoRunningWorker)
         world.View(doc)->GetParentFrame()->MDIActivate();
         Pump();
         if (c.stale >= 0)
-            doc->m_nSelectedFace = c.stale;
+            doc->Detector().SetSelectedFace(c.stale);
         else
             doc->HitTestFace(c.pointer);
         for (unsigned id : {ID_ADD_TO_FACEDB, ID_RECOGNIZE_FACE}) {
@@ -131,10 +131,10 @@ TEST(FaceHandOver, CommandsNeedAFaceUnderThePointerAndNoRunningWorker)
         EXPECT_FALSE(Enabled(doc, id)) << id;
         EXPECT_TRUE(doc->OnCmdMsg(id));  // called anyway: does nothing
     }
-    EXPECT_FALSE(world.Frame()->m_bFaceDBOpen);
-    EXPECT_FALSE(world.Frame()->m_bRecognitionOpen);
+    EXPECT_FALSE(IsFaceDBOpen());
+    EXPECT_FALSE(IsRecognitionOpen());
     a.Hold(false);
-    ASSERT_TRUE(PumpUntil([&] { return !doc->m_hDetectThread.IsRunning(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !doc->Detector().IsDetecting(); }));
     Pump();
     // The new list replaced the old one: nothing is selected until the pointer moves.
     EXPECT_FALSE(Enabled(doc, ID_ADD_TO_FACEDB));
@@ -149,30 +149,32 @@ TEST(FaceHandOver, AddToFaceDatabaseOpensTheWindowOnceAndStartsAPersonWithTheCro
     CMainFrame* frame = world.Frame();
 
     // A face the picture no longer holds (it shrank since the detection) opens nothing.
-    doc->m_pFaces->push_back(CRect(310, 10, 350, 60));
-    doc->m_nSelectedFace = 2;
+    std::vector<CRect> faces = doc->Detector().GetFaces();
+    faces.push_back(CRect(310, 10, 350, 60));
+    doc->Detector().SetFaces(faces);
+    doc->Detector().SetSelectedFace(2);
     EXPECT_TRUE(world.Send(ID_ADD_TO_FACEDB));
-    EXPECT_FALSE(frame->m_bFaceDBOpen);
+    EXPECT_FALSE(IsFaceDBOpen());
     EXPECT_TRUE(FramesOf<CFaceDBFrame>(frame).empty());
 
     world.Point(doc, kFaceA);
     CFaceDBFrame* window = world.HandOver<CFaceDBFrame>(ID_ADD_TO_FACEDB);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(frame->m_bFaceDBOpen);
-    CDocument* database = frame->m_pFaceDBDoc;
+    ASSERT_TRUE(IsFaceDBOpen());
+    CDocument* database = FaceDBDocument();
     EXPECT_EQ(window->GetActiveDocument(), database);
     EXPECT_EQ(window->m_pFormView->m_nMode, FACEDB_ADD);
     ASSERT_EQ(window->m_pPicView->m_nCount, 1);
-    EXPECT_TRUE(IsCropOf(window->m_pPicView->m_pictures[0].get(), *doc->m_pImage, kFaceA));
+    EXPECT_TRUE(IsCropOf(window->m_pPicView->m_pictures[0].get(), *doc->GetPicture(), kFaceA));
 
     // Open, even minimised: the same window comes back with the next face only.
     window->showMinimized();
     world.Point(doc, kFaceB);
     EXPECT_EQ(world.HandOver<CFaceDBFrame>(ID_ADD_TO_FACEDB), window);
-    EXPECT_EQ(frame->m_pFaceDBDoc, database);
+    EXPECT_EQ(FaceDBDocument(), database);
     EXPECT_FALSE(window->isMinimized());
     ASSERT_EQ(window->m_pPicView->m_nCount, 1);
-    EXPECT_TRUE(IsCropOf(window->m_pPicView->m_pictures[0].get(), *doc->m_pImage, kFaceB));
+    EXPECT_TRUE(IsCropOf(window->m_pPicView->m_pictures[0].get(), *doc->GetPicture(), kFaceB));
     EXPECT_TRUE(world.messages.empty());
 }
 
@@ -185,24 +187,24 @@ TEST(FaceHandOver, RecognizeFaceOpensTheWindowOnceAndReplacesTheProbe)
     world.Point(doc, kFaceB);
     auto* window = world.HandOver<CFaceRecognitionFrame>(ID_RECOGNIZE_FACE);
     ASSERT_NE(window, nullptr);
-    auto* recognition = dynamic_cast<CFaceRecogDoc*>(frame->m_pRecogDoc);
+    auto* recognition = dynamic_cast<CFaceRecogDoc*>(RecognitionDocument());
     ASSERT_NE(recognition, nullptr);
-    EXPECT_TRUE(IsCropOf(recognition->GetTestFace(), *doc->m_pImage, kFaceB));
+    EXPECT_TRUE(IsCropOf(recognition->GetTestFace(), *doc->GetPicture(), kFaceB));
 
     world.Point(doc, kFaceA);
     EXPECT_NE(world.Active(), window);
     EXPECT_EQ(world.HandOver<CFaceRecognitionFrame>(ID_RECOGNIZE_FACE), window);
-    EXPECT_EQ(frame->m_pRecogDoc, recognition);
-    EXPECT_TRUE(IsCropOf(recognition->GetTestFace(), *doc->m_pImage, kFaceA));
+    EXPECT_EQ(RecognitionDocument(), recognition);
+    EXPECT_TRUE(IsCropOf(recognition->GetTestFace(), *doc->GetPicture(), kFaceA));
 
     // Closed again: the next face opens a new window.
     window->close();
     Pump();
-    ASSERT_FALSE(frame->m_bRecognitionOpen);
+    ASSERT_FALSE(IsRecognitionOpen());
     world.Point(doc, kFaceB);
     ASSERT_NE(world.HandOver<CFaceRecognitionFrame>(ID_RECOGNIZE_FACE), nullptr);
-    recognition = dynamic_cast<CFaceRecogDoc*>(frame->m_pRecogDoc);
+    recognition = dynamic_cast<CFaceRecogDoc*>(RecognitionDocument());
     ASSERT_NE(recognition, nullptr);
-    EXPECT_TRUE(IsCropOf(recognition->GetTestFace(), *doc->m_pImage, kFaceB));
+    EXPECT_TRUE(IsCropOf(recognition->GetTestFace(), *doc->GetPicture(), kFaceB));
     EXPECT_TRUE(world.messages.empty());
 }

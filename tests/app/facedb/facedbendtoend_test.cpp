@@ -57,10 +57,10 @@ void AddFaces(CMainFrame* frame)
         CFaceImage cut;
         ASSERT_TRUE(photo.Crop(face.rect, &cut));
         // What "加入数据库" does: open the window when needed, hand it the face.
-        if (!frame->m_bFaceDBOpen) {
+        if (!IsFaceDBOpen()) {
             ASSERT_TRUE(frame->SendCommand(ID_FACEDB_MANAGE));
         }
-        auto* doc = dynamic_cast<CFaceDBDoc*>(frame->m_pFaceDBDoc);
+        auto* doc = dynamic_cast<CFaceDBDoc*>(FaceDBDocument());
         ASSERT_NE(doc, nullptr);
         doc->AddFace(&cut);
         CFaceDBFrame* window = ManagementFrame(frame);
@@ -73,7 +73,7 @@ void AddFaces(CMainFrame* frame)
 
 void CheckAndShow(CMainFrame* frame)
 {
-    if (!frame->m_bFaceDBOpen) {
+    if (!IsFaceDBOpen()) {
         ASSERT_TRUE(frame->SendCommand(ID_FACEDB_MANAGE));
     }
     CFaceDBFrame* window = ManagementFrame(frame);
@@ -117,10 +117,7 @@ TEST(FaceDBEndToEnd, FacesOfAPhotoAreStoredAndShownAfterARestart)
     if (phase != "show") {
         ProgramRun run;
         ASSERT_TRUE(run.started);
-        if (!run.app->m_pFaceDBTemplate) {
-            SetMessageBoxHook(previous);
-            GTEST_SKIP() << "the program does not make the face database templates yet";
-        }
+        ASSERT_NE(run.app->FaceDBTemplate(), nullptr);
         AddFaces(run.Frame());
     }
     if (phase != "add") {

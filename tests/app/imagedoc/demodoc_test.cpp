@@ -72,15 +72,15 @@ TEST(ImageDocument, OpensOneFileOfEachFormat)
         }
         CDemoDoc* doc = world.Open(path);
         ASSERT_NE(doc, nullptr) << (world.messages.empty() ? "" : world.messages.back());
-        EXPECT_EQ(doc->m_pImage->GetWidth(), 40);
-        EXPECT_EQ(doc->m_pImage->GetHeight(), 24);
-        EXPECT_EQ(doc->m_pImage->GetType(), f.type);
+        EXPECT_EQ(doc->GetPicture()->GetWidth(), 40);
+        EXPECT_EQ(doc->GetPicture()->GetHeight(), 24);
+        EXPECT_EQ(doc->GetPicture()->GetType(), f.type);
         if (f.lossless) {
-            EXPECT_TRUE(SamePixels(*doc->m_pImage, *written));
+            EXPECT_TRUE(SamePixels(*doc->GetPicture(), *written));
         }
         EXPECT_EQ(doc->GetTitle().str(), std::string("picture.") + f.ext);
         EXPECT_EQ(world.Pane(3), ImageTypes::DescriptionOfType(f.type).Left(3).str());
-        EXPECT_EQ(world.Pane(4), "(40x24x" + std::to_string(doc->m_pImage->GetBpp()) + ")");
+        EXPECT_EQ(world.Pane(4), "(40x24x" + std::to_string(doc->GetPicture()->GetBpp()) + ")");
         EXPECT_EQ(world.Pane(2).rfind("花费时间(s): ", 0), 0u);
         EXPECT_FALSE(doc->GetSnapshot().isNull());
     }
@@ -102,7 +102,7 @@ TEST(ImageDocument, NamesWithoutAKnownExtensionAreRecognisedFromTheContent)
     for (const char* name : {"noextension", "png.cur", "misnamed.xyz"}) {
         CDemoDoc* doc = world.Open(world.Path(name));
         ASSERT_NE(doc, nullptr) << name;
-        EXPECT_EQ(doc->m_pImage->GetWidth(), 40) << name;
+        EXPECT_EQ(doc->GetPicture()->GetWidth(), 40) << name;
     }
     EXPECT_TRUE(world.messages.empty());
 
@@ -111,16 +111,15 @@ TEST(ImageDocument, NamesWithoutAKnownExtensionAreRecognisedFromTheContent)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("just some text, not a picture");
     text.close();
-    const size_t before = world.run->app->m_pImageTemplate->GetDocuments().size();
+    const size_t before = world.run->app->ImageTemplate()->GetDocuments().size();
     EXPECT_EQ(world.Open(world.Path("notes.png")), nullptr);
     ASSERT_EQ(world.messages.size(), 1u);
     EXPECT_FALSE(world.messages[0].empty());
-    EXPECT_EQ(world.run->app->m_pImageTemplate->GetDocuments().size(), before);
+    EXPECT_EQ(world.run->app->ImageTemplate()->GetDocuments().size(), before);
 }
 
 TEST(ImageDocument, MultiFrameFilesOpenOneWindowPerFrameWhenAsked)
 {
-    int tested = 0;
     for (const Format& f : {Format{"tif", FORMAT_TIF, true}, Format{"gif", FORMAT_GIF, true}}) {
         SCOPED_TRACE(f.ext);
         ImageDocWorld world;
@@ -129,16 +128,16 @@ TEST(ImageDocument, MultiFrameFilesOpenOneWindowPerFrameWhenAsked)
         pages[1]->Light(40);
         pages[2]->Light(-40);
         CFaceImage* list[3] = {pages[0].get(), pages[1].get(), pages[2].get()};
-        std::FILE* file = std::fopen(path.toUtf8().constData(), "wb");
+        // Readable as well: the TIFF writer reads back earlier pages to link the next.
+        std::FILE* file = std::fopen(path.toUtf8().constData(), "w+b");
         ASSERT_NE(file, nullptr);
         const bool written = pages[0]->Encode(file, list, 3, f.type);
         std::fclose(file);
-        if (!written) continue; // no multi-page writer for this format in this build
-        ++tested;
+        ASSERT_TRUE(written);
 
         world.boxAnswer = IDCANCEL;
         world.Open(path);
-        EXPECT_EQ(world.run->app->m_pImageTemplate->GetDocuments().size(), 1u);
+        EXPECT_EQ(world.run->app->ImageTemplate()->GetDocuments().size(), 1u);
         ASSERT_EQ(world.messages.size(), 1u);
         EXPECT_EQ(world.messages[0], "File with 3 images. Read all?");
         world.run->app->CloseAllDocuments();
@@ -146,16 +145,15 @@ TEST(ImageDocument, MultiFrameFilesOpenOneWindowPerFrameWhenAsked)
 
         world.boxAnswer = IDOK;
         world.Open(path);
-        const auto& docs = world.run->app->m_pImageTemplate->GetDocuments();
+        const auto& docs = world.run->app->ImageTemplate()->GetDocuments();
         ASSERT_EQ(docs.size(), 3u);
         const std::string name = std::string("three.") + f.ext;
         EXPECT_EQ(docs[0]->GetTitle().str(), name);
         EXPECT_EQ(docs[1]->GetTitle().str(), name + " (2)");
         EXPECT_EQ(docs[2]->GetTitle().str(), name + " (3)");
         auto* third = dynamic_cast<CDemoDoc*>(docs[2]);
-        EXPECT_TRUE(SamePixels(*third->m_pImage, *pages[2]));
+        EXPECT_TRUE(SamePixels(*third->GetPicture(), *pages[2]));
     }
-    if (tested == 0) GTEST_SKIP() << "no multi-page writer in this build";
 }
 
 TEST(ImageDocument, UndoRingKeepsEightStepsAndRedoReturnsTheSamePictures)
@@ -166,11 +164,11 @@ TEST(ImageDocument, UndoRingKeepsEightStepsAndRedoReturnsTheSamePictures)
     std::vector<const CFaceImage*> pictures;
     // Nine image commands: each takes an undo step, then changes the picture.
     for (int i = 0; i < 9; ++i) {
-        pictures.push_back(doc->m_pImage.get());
+        pictures.push_back(doc->GetPicture());
         ASSERT_TRUE(doc->SubmitUndo());
-        doc->m_pImage->SetPixelColor(0, 0, RGB(i, 0, 0));
+        doc->GetPicture()->SetPixelColor(0, 0, RGB(i, 0, 0));
     }
-    const CFaceImage* latest = doc->m_pImage.get();
+    const CFaceImage* latest = doc->GetPicture();
     EXPECT_EQ(frame->QueryCommand(ID_EDIT_UNDO).m_strText, "Undo (8)\tCtrl+Z");
     EXPECT_FALSE(frame->IsCommandEnabled(ID_EDIT_REDO));
 
@@ -178,14 +176,14 @@ TEST(ImageDocument, UndoRingKeepsEightStepsAndRedoReturnsTheSamePictures)
     while (frame->IsCommandEnabled(ID_EDIT_UNDO) && undos < 20) {
         ASSERT_TRUE(frame->SendCommand(ID_EDIT_UNDO));
         ++undos;
-        EXPECT_EQ(doc->m_pImage->GetPixelColor(0, 0).rgbRed, 8 - undos);
+        EXPECT_EQ(doc->GetPicture()->GetPixelColor(0, 0).rgbRed, 8 - undos);
     }
     EXPECT_EQ(undos, 8);
     EXPECT_EQ(frame->QueryCommand(ID_EDIT_UNDO).m_strText, "Undo (0)\tCtrl+Z");
 
     // Redo walks forward over the very same picture objects: nothing copied.
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(frame->SendCommand(ID_EDIT_REDO));
-    EXPECT_EQ(doc->m_pImage.get(), latest);
+    EXPECT_EQ(doc->GetPicture(), latest);
     EXPECT_FALSE(frame->IsCommandEnabled(ID_EDIT_REDO));
 
     // Undo twice, then a new step: redo is gone.
@@ -216,26 +214,26 @@ TEST(ImageDocument, ZoomChainWritesThePaneAndStopsAtTheLimits)
     };
     for (const Step& s : steps) {
         ASSERT_TRUE(frame->SendCommand(s.id)) << s.pane;
-        EXPECT_EQ(doc->m_fZoom, s.zoom);
+        EXPECT_EQ(doc->GetZoom(), s.zoom);
         EXPECT_EQ(world.Pane(2), s.pane);
         const QImage& shown = doc->GetSnapshot();
         EXPECT_EQ(world.View(doc)->GetTotalSize(),
                   CSize(static_cast<int>(shown.width() * s.zoom), static_cast<int>(shown.height() * s.zoom)));
     }
     // At the limits the commands are disabled; 1:1 only when not at 1.
-    doc->m_fZoom = 16;
+    doc->SetZoom(16);
     EXPECT_FALSE(frame->IsCommandEnabled(ID_ZOOM_IN));
-    doc->m_fZoom = 0.125f;
+    doc->SetZoom(0.125f);
     EXPECT_FALSE(frame->IsCommandEnabled(ID_ZOOM_OUT));
-    doc->m_fZoom = 1;
+    doc->SetZoom(1);
     EXPECT_FALSE(frame->IsCommandEnabled(ID_ZOOM_NORMAL));
 
     // Stretch mode disables all three and keeps the zoom.
-    doc->m_fZoom = 2;
+    doc->SetZoom(2);
     ASSERT_TRUE(frame->SendCommand(ID_STRETCH_MODE));
     EXPECT_EQ(frame->QueryCommand(ID_STRETCH_MODE).m_nCheck, 1);
     for (unsigned id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_NORMAL}) EXPECT_FALSE(frame->IsCommandEnabled(id));
-    EXPECT_EQ(doc->m_fZoom, 2);
+    EXPECT_EQ(doc->GetZoom(), 2);
 }
 
 TEST(ImageDocument, SaveAsRoundTripsKeepThePixels)
@@ -274,7 +272,7 @@ TEST(ImageDocument, SaveAsProposesANameFromTheTitle)
     };
     for (const Case& c : cases) {
         CDemoDoc* doc = world.NewDocument(Gradient(4, 4));
-        doc->m_pImage->SetType(c.type);
+        doc->GetPicture()->SetType(c.type);
         doc->SetTitle(c.title);
         world.proposed.clear();
         EXPECT_FALSE(doc->DoSave(CString(), true)); // the user cancels
@@ -300,7 +298,7 @@ TEST(ImageDocument, NewEmptyDocumentHasNoPictureCommands)
 {
     ImageDocWorld world;
     CMainFrame* frame = world.Frame();
-    frame->m_wndStatusBar->SetPaneText(4, "untouched");
+    frame->StatusBar()->SetPaneText(4, "untouched");
     ASSERT_TRUE(frame->SendCommand(ID_FILE_NEW));
     Pump();
     auto* doc = dynamic_cast<CDemoDoc*>(frame->GetActiveDocument());
@@ -359,10 +357,11 @@ TEST(ImageDocument, ClosingWhileAWorkerRunsWaitsForItWithoutBlocking)
     QPointer<CDemoDoc> alive(doc);
     std::atomic<bool> release{false};
     std::atomic<long> sawEscape{0};
-    ASSERT_TRUE(doc->StartWorker(doc->m_hProcessThread, [&] {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        sawEscape = doc->m_pImage->GetEscape();
-    }));
+    doc->RunOperation({.id = 0, .run = [&](CFaceImage& picture, OpRun&) {
+                           while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                           sawEscape = picture.GetEscape();
+                       }});
+    ASSERT_TRUE(doc->IsWorkerRunning());
     CMainFrame* frame = world.Frame();
     EXPECT_FALSE(frame->IsCommandEnabled(ID_EDIT_UNDO));
     EXPECT_FALSE(frame->IsCommandEnabled(ID_FILE_SAVE_AS));

@@ -53,16 +53,16 @@ TEST(ImageView, PointerReadoutShowsPictureCoordinatesAndPixel)
     picture->SetPixelColor(20, 100 - 1 - 40, RGB(11, 22, 33)); // row 40 from the top
     CDemoDoc* doc = world.NewDocument(std::move(picture));
     CDemoView* view = world.View(doc);
-    doc->m_fZoom = 0.5f;
-    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
+    doc->SetZoom(0.5f);
+    doc->RefreshViews();
 
     MoveTo(view, QPoint(10, 20));
     EXPECT_EQ(world.Pane(0), "坐标(20,40) 象素值(11, 22, 33, 0)");
 
     // With an alpha channel the fourth value is the pixel's alpha.
-    doc->m_pImage->AlphaCreate();
-    doc->m_pImage->AlphaSet(20, 100 - 1 - 40, 77);
-    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
+    doc->GetPicture()->AlphaCreate();
+    doc->GetPicture()->AlphaSet(20, 100 - 1 - 40, 77);
+    doc->RefreshViews();
     MoveTo(view, QPoint(10, 20));
     EXPECT_EQ(world.Pane(0), "坐标(20,40) 象素值(11, 22, 33, 77)");
 
@@ -77,15 +77,15 @@ TEST(ImageView, ZoomKeepsTheScrolledPartInView)
     // Wider than any main window at zoom 2, so the view scrolls.
     CDemoDoc* doc = world.NewDocument(Gradient(1000, 50));
     CDemoView* view = world.View(doc);
-    doc->m_fZoom = 2;
-    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
+    doc->SetZoom(2);
+    doc->RefreshViews();
     Pump();
     EXPECT_EQ(view->GetTotalSize(), CSize(2000, 100));
     view->ScrollToPosition(CPoint(500, 0));
     ASSERT_EQ(view->GetScrollPosition().x, 500);
     ASSERT_TRUE(world.Frame()->SendCommand(ID_ZOOM_IN));
     Pump();
-    EXPECT_EQ(doc->m_fZoom, 4);
+    EXPECT_EQ(doc->GetZoom(), 4);
     EXPECT_EQ(view->GetScrollPosition().x, 1000);
 }
 
@@ -98,8 +98,8 @@ TEST(ImageView, RefreshFitsARestoredFrameToThePicture)
     EXPECT_EQ(view->size(), QSize(124, 84));
 
     // Never wider than the main window's client area allows.
-    doc->m_fZoom = 16;
-    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
+    doc->SetZoom(16);
+    doc->RefreshViews();
     Pump();
     // Never past the MDI area's right edge less 12 pixels, frame border included.
     CMDIChildWnd* frame = view->GetParentFrame();
@@ -110,8 +110,8 @@ TEST(ImageView, RefreshFitsARestoredFrameToThePicture)
     view->GetParentFrame()->showMaximized();
     Pump();
     const QSize maximised = view->GetParentFrame()->size();
-    doc->m_fZoom = 1;
-    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
+    doc->SetZoom(1);
+    doc->RefreshViews();
     Pump();
     EXPECT_EQ(view->GetParentFrame()->size(), maximised);
 }
@@ -121,9 +121,9 @@ TEST(ImageView, FaceUnderThePointerIsHighlightedAndSelected)
     ImageDocWorld world;
     CDemoDoc* doc = world.NewDocument(Gradient(200, 200));
     CDemoView* view = world.View(doc);
-    *doc->m_pFaces = {CRect(10, 20, 50, 70), CRect(40, 20, 90, 70)};
-    doc->m_fZoom = 2;
-    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
+    doc->Detector().SetFaces({CRect(10, 20, 50, 70), CRect(40, 20, 90, 70)});
+    doc->SetZoom(2);
+    doc->RefreshViews();
 
     struct Case {
         QPoint client;
@@ -134,14 +134,14 @@ TEST(ImageView, FaceUnderThePointerIsHighlightedAndSelected)
     };
     for (const Case& c : cases) {
         MoveTo(view, c.client);
-        EXPECT_EQ(doc->m_nSelectedFace, c.face) << c.client.x() << "," << c.client.y();
+        EXPECT_EQ(doc->Detector().GetSelectedFace(), c.face) << c.client.x() << "," << c.client.y();
         EXPECT_EQ(view->GetHoverFace(), c.face);
     }
     MoveTo(view, QPoint(20, 40));
     MoveTo(view, QPoint(500, 40)); // out of the picture
-    EXPECT_EQ(doc->m_nSelectedFace, -1);
+    EXPECT_EQ(doc->Detector().GetSelectedFace(), -1);
     EXPECT_EQ(view->GetHoverFace(), -1);
-    doc->m_fZoom = 0.75f;
+    doc->SetZoom(0.75f);
     EXPECT_EQ(doc->GetFaceRect(0), CRect(7, 15, 37, 52));
     EXPECT_EQ(doc->GetFaceRect(2), CRect());
 }
@@ -152,25 +152,25 @@ TEST(ImageView, SelectionToolBuildsThePictureSelection)
     CDemoDoc* doc = world.NewDocument(Gradient(100, 100));
     CDemoView* view = world.View(doc);
     ASSERT_TRUE(world.Frame()->SendCommand(ID_TOOL_SELECT));
-    EXPECT_EQ(doc->m_nToolMode, 1);
+    EXPECT_EQ(doc->GetToolMode(), 1);
 
     // Two points: no selection.
     Press(view, {10, 10});
     MoveTo(view, {20, 10}, Qt::LeftButton);
     MoveTo(view, {30, 10}, Qt::LeftButton);
     Release(view, {30, 10});
-    EXPECT_FALSE(doc->m_pImage->SelectionIsValid());
+    EXPECT_FALSE(doc->GetPicture()->SelectionIsValid());
     EXPECT_FALSE(view->IsAntsTimerRunning());
 
     // A freehand triangle closes with its first point again.
     Press(view, {10, 10});
     for (QPoint p : {QPoint(10, 10), QPoint(60, 10), QPoint(10, 60)}) MoveTo(view, p, Qt::LeftButton);
     Release(view, {10, 60});
-    EXPECT_EQ(doc->m_nSelectionPoints, 4);
-    EXPECT_EQ(doc->m_ptSelection[3], doc->m_ptSelection[0]);
-    EXPECT_TRUE(doc->m_pImage->SelectionIsValid());
-    EXPECT_TRUE(doc->m_pImage->SelectionIsInside(15, 100 - 1 - 15));
-    EXPECT_FALSE(doc->m_pImage->SelectionIsInside(55, 100 - 1 - 55));
+    EXPECT_EQ(doc->Outline().count, 4);
+    EXPECT_EQ(doc->Outline().points[3], doc->Outline().points[0]);
+    EXPECT_TRUE(doc->GetPicture()->SelectionIsValid());
+    EXPECT_TRUE(doc->GetPicture()->SelectionIsInside(15, 100 - 1 - 15));
+    EXPECT_FALSE(doc->GetPicture()->SelectionIsInside(55, 100 - 1 - 55));
     EXPECT_TRUE(view->IsAntsTimerRunning());
 
     // With Shift a five-point rectangle, not closed again.
@@ -178,16 +178,16 @@ TEST(ImageView, SelectionToolBuildsThePictureSelection)
     MoveTo(view, {20, 20}, Qt::LeftButton, Qt::ShiftModifier);
     MoveTo(view, {40, 30}, Qt::LeftButton, Qt::ShiftModifier);
     Release(view, {40, 30});
-    EXPECT_EQ(doc->m_nSelectionPoints, 5);
-    EXPECT_TRUE(doc->m_bRectSelection);
-    EXPECT_TRUE(doc->m_pImage->SelectionIsInside(30, 100 - 1 - 25));
-    EXPECT_FALSE(doc->m_pImage->SelectionIsInside(50, 100 - 1 - 25));
+    EXPECT_EQ(doc->Outline().count, 5);
+    EXPECT_TRUE(doc->Outline().rect);
+    EXPECT_TRUE(doc->GetPicture()->SelectionIsInside(30, 100 - 1 - 25));
+    EXPECT_FALSE(doc->GetPicture()->SelectionIsInside(50, 100 - 1 - 25));
 
     // A Ctrl right drag moves the outline but not the picture's selection.
     Press(view, {30, 25}, Qt::RightButton, Qt::ControlModifier);
     MoveTo(view, {35, 27}, Qt::RightButton, Qt::ControlModifier);
-    EXPECT_EQ(doc->m_ptSelection[0], CPoint(25, 22));
-    EXPECT_TRUE(doc->m_pImage->SelectionIsInside(30, 100 - 1 - 25));
+    EXPECT_EQ(doc->Outline().points[0], CPoint(25, 22));
+    EXPECT_TRUE(doc->GetPicture()->SelectionIsInside(30, 100 - 1 - 25));
 }
 
 TEST(ImageView, TrackerRectangleBecomesTheSelectionUnlessAWorkerRuns)
@@ -198,24 +198,28 @@ TEST(ImageView, TrackerRectangleBecomesTheSelectionUnlessAWorkerRuns)
     world.Frame()->SendCommand(ID_TOOL_TRACKER);
     Drag(view, {10, 20}, {30, 50});
     EXPECT_EQ(view->GetTracker(), CRect(10, 20, 30, 50));
-    EXPECT_TRUE(doc->m_pImage->SelectionIsInside(15, 100 - 1 - 25));
-    EXPECT_FALSE(doc->m_pImage->SelectionIsInside(35, 100 - 1 - 25));
+    EXPECT_TRUE(doc->GetPicture()->SelectionIsInside(15, 100 - 1 - 25));
+    EXPECT_FALSE(doc->GetPicture()->SelectionIsInside(35, 100 - 1 - 25));
 
     // Moving it by its inside.
     Drag(view, {20, 30}, {60, 30});
     EXPECT_EQ(view->GetTracker(), CRect(50, 20, 70, 50));
-    EXPECT_TRUE(doc->m_pImage->SelectionIsInside(55, 100 - 1 - 25));
+    EXPECT_TRUE(doc->GetPicture()->SelectionIsInside(55, 100 - 1 - 25));
 
-    // While a worker runs the picture's selection is not touched.
+    // While a job runs the picture's selection is not touched.
     std::atomic<bool> release{false};
-    doc->StartWorker(doc->m_hDetectThread, [&] {
-        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    doc->RunOperation({.id = 0, .run = [&](CFaceImage&, OpRun&) {
+                           while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       }});
+    ASSERT_TRUE(doc->IsWorkerRunning());
     Drag(view, {80, 80}, {95, 95});
-    EXPECT_FALSE(doc->m_pImage->SelectionIsInside(85, 100 - 1 - 85));
+    EXPECT_FALSE(doc->GetPicture()->SelectionIsInside(85, 100 - 1 - 85));
     release = true;
-    doc->m_hDetectThread.Join();
-    Pump();
+    for (int i = 0; i < 2000 && doc->IsWorkerRunning(); ++i) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(doc->IsWorkerRunning());
 }
 
 TEST(ImageView, ZoomToolClicksZoomInAndOut)
@@ -227,12 +231,12 @@ TEST(ImageView, ZoomToolClicksZoomInAndOut)
     Press(view, {5, 5});
     Release(view, {5, 5});
     Pump();
-    EXPECT_EQ(doc->m_fZoom, 1.5f);
+    EXPECT_EQ(doc->GetZoom(), 1.5f);
     Press(view, {5, 5}, Qt::RightButton);
     Pump();
     Press(view, {5, 5}, Qt::RightButton);
     Pump();
-    EXPECT_EQ(doc->m_fZoom, 0.75f);
+    EXPECT_EQ(doc->GetZoom(), 0.75f);
 }
 
 TEST(HistogramBar, CurvesFollowThePictureHistograms)
@@ -242,30 +246,30 @@ TEST(HistogramBar, CurvesFollowThePictureHistograms)
     auto picture = std::make_unique<CFaceImage>();
     picture->Create(2, 2, 24);
     picture->SetPixelColor(1, 1, RGB(255, 255, 255));
-    QDockWidget* dock = world.Frame()->m_wndHistogramBar;
+    QDockWidget* dock = world.Frame()->HistogramBar();
     dock->show();
     CDemoDoc* doc = world.NewDocument(std::move(picture));
-    EXPECT_EQ(doc->m_lHistMax, 3);
-    EXPECT_EQ(doc->m_lHistGray[0], 3);
-    EXPECT_EQ(doc->m_lHistRed[255], 1);
+    EXPECT_EQ(doc->GetHistograms().max, 3);
+    EXPECT_EQ(doc->GetHistograms().gray[0], 3);
+    EXPECT_EQ(doc->GetHistograms().red[255], 1);
 
     auto* bar = dynamic_cast<CHistogramBar*>(dock->widget());
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->m_bLog);
     const int H = bar->height();
-    auto points = CHistogramBar::CurvePoints(doc->m_lHistGray, doc->m_lHistMax, H, true);
+    auto points = CHistogramBar::CurvePoints(doc->GetHistograms().gray, doc->GetHistograms().max, H, true);
     ASSERT_EQ(points.size(), 256u);
     EXPECT_EQ(points[0], QPoint(10, 40));    // the largest count reaches the top
     EXPECT_EQ(points[1], QPoint(11, H - 10)); // empty bins sit on the baseline
     EXPECT_EQ(points[255].y(), HistogramCurve::Y(1, 3, H, true));
-    auto linear = CHistogramBar::CurvePoints(doc->m_lHistGray, doc->m_lHistMax, H, false);
+    auto linear = CHistogramBar::CurvePoints(doc->GetHistograms().gray, doc->GetHistograms().max, H, false);
     EXPECT_EQ(linear[255].y(), static_cast<int>(H - 10 - 1 * (static_cast<float>(H - 50) / 3)));
 
     // Hidden, the counts are dropped at each refresh and recomputed by the first paint.
     dock->hide();
-    doc->UpdateAllViews(nullptr, WM_IMAGE_DONE);
-    EXPECT_EQ(doc->m_lHistMax, 0);
+    doc->RefreshViews();
+    EXPECT_EQ(doc->GetHistograms().max, 0);
     dock->show();
     bar->grab();
-    EXPECT_EQ(doc->m_lHistMax, 3);
+    EXPECT_EQ(doc->GetHistograms().max, 3);
 }

@@ -53,6 +53,10 @@ protected:
         dlclose(handle);
         return fn != nullptr;
     }
+    bool IsLoaded(const std::string& name) const
+    {
+        return WithStubFunction<void (*)()>(name, "Stub_OpenGate", [](auto) {});
+    }
     std::string CallLog(const std::string& name) const
     {
         std::string log = "(not loaded)";
@@ -61,6 +65,8 @@ protected:
     }
     void OpenGate(const std::string& name) const
     {
+        // Held while the call runs: the opened gate may let the last other
+        // user of the module unload it.
         WithStubFunction<void (*)()>(name, "Stub_OpenGate", [](auto fn) { fn(); });
     }
 

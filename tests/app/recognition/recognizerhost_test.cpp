@@ -30,7 +30,8 @@ std::vector<int> Probe()
 class RecognizerHostTest : public RecogDirTest {
 protected:
     bool WaitIdle() { return SpinUntil([this] { return !m_host.IsBusy(); }); }
-    CRecognizerHost m_host;
+    CJobRunner m_jobs;
+    CRecognizerHost m_host{m_jobs};
 };
 
 }  // namespace
@@ -68,10 +69,16 @@ TEST_F(RecognizerHostTest, SamplesReachTheModuleInTableOrder)
 TEST_F(RecognizerHostTest, TrainThenRecognizeMapsResultsThroughTheSnapshot)
 {
     std::vector<RecogWork> done;
-    m_host.m_onDone = [&](RecogWork work) { done.push_back(work); };
+    std::vector<foundFace> results;
+    m_host.m_onDone = [&](RecogWork work, RecogOutcome outcome) {
+        done.push_back(work);
+        if (work == RecogWork::Recognize) results = outcome.found;
+    };
     std::vector<int> busy;
-    m_host.m_showBusy = [&](int id) { busy.push_back(id); };
-    m_host.m_hideBusy = [&](int id) { busy.push_back(-id); };
+    m_host.m_busyWhile = [&](int id) {
+        busy.push_back(id);
+        return m_jobs.AtEnd(&m_host, [&busy, id] { busy.push_back(-id); });
+    };
     m_host.SetSamples(ThreeSamples());
     Install("recording_recognizer", "rec.so");
     ASSERT_EQ(m_host.LoadModule("rec.so"), ModuleLoadStatus::Loaded);
@@ -82,8 +89,7 @@ TEST_F(RecognizerHostTest, TrainThenRecognizeMapsResultsThroughTheSnapshot)
     ASSERT_TRUE(WaitIdle());
     EXPECT_FALSE(m_host.Train());  // training twice needs a parameter change in between
 
-    std::vector<foundFace> results;
-    ASSERT_TRUE(m_host.Recognize(Probe(), [&](const std::vector<foundFace>& r) { results = r; }));
+    ASSERT_TRUE(m_host.Recognize(Probe()));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(CallLog("rec.so"), "Version\nSetSample 3 112x92: 7 3 9\nInit\nTrain\nRecognize 112x92: 11 200\n");
     EXPECT_EQ(done, (std::vector<RecogWork>{RecogWork::Train, RecogWork::Recognize}));
@@ -99,7 +105,7 @@ TEST_F(RecognizerHostTest, TrainThenRecognizeMapsResultsThroughTheSnapshot)
     EXPECT_EQ(snapshot.Find(-1), nullptr);
 
     // A probe of the wrong size is refused.
-    EXPECT_FALSE(m_host.Recognize(std::vector<int>(10), nullptr));
+    EXPECT_FALSE(m_host.Recognize(std::vector<int>(10)));
 }
 
 TEST_F(RecognizerHostTest, ReloadedModuleStartsUntrainedAndGetsTheSameSamples)
@@ -152,7 +158,7 @@ TEST_F(RecognizerHostTest, CommandEnablingFollowsTheState)
              ASSERT_TRUE(WaitIdle());
          },
          false, true, false, true, true},
-        {"recognising", [&] { ASSERT_TRUE(m_host.Recognize(Probe(), nullptr)); }, false, false, false, false, false},
+        {"recognising", [&] { ASSERT_TRUE(m_host.Recognize(Probe())); }, false, false, false, false, false},
         {"recognised", [&] { ASSERT_TRUE(WaitIdle()); }, false, true, false, true, true},
         {"parameters set", [&] { m_host.ParaSet(); }, true, false, false, true, true},
         {"unloaded", [&] { m_host.UnloadModule(); }, false, false, false, false, true},
@@ -168,23 +174,23 @@ TEST_F(RecognizerHostTest, CommandEnablingFollowsTheState)
     }
 }
 
-TEST_F(RecognizerHostTest, DestroyingTheHostDuringASlowTrainingWaitsForIt)
+// The job holds the module: the host may go at once, the module stays loaded
+// until the training has returned, and the completion is dropped.
+TEST_F(RecognizerHostTest, DestroyingTheHostDuringASlowTrainingLeavesTheModuleToTheJob)
 {
     Install("slow_recognizer", "slow.so");
-    auto host = std::make_unique<CRecognizerHost>();
+    auto host = std::make_unique<CRecognizerHost>(m_jobs);
     bool doneCalled = false;
-    host->m_onDone = [&](RecogWork) { doneCalled = true; };
+    host->m_onDone = [&](RecogWork, RecogOutcome) { doneCalled = true; };
     host->SetSamples(ThreeSamples());
     ASSERT_EQ(host->LoadModule("slow.so"), ModuleLoadStatus::Loaded);
     host->HandSamples();
     ASSERT_TRUE(host->Train());
     EXPECT_EQ(host->LoadModule("slow.so"), ModuleLoadStatus::LoadFailed);  // never under a worker
-    std::thread opener([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        OpenGate("slow.so");
-    });
     host.reset();
-    opener.join();
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(IsLoaded("slow.so")) << "unloaded under the training";
+    OpenGate("slow.so");
+    ASSERT_TRUE(SpinUntil([this] { return m_jobs.ActiveJobs() == 0; }));
     EXPECT_FALSE(doneCalled);
+    EXPECT_FALSE(IsLoaded("slow.so")) << "the job let the module go";
 }

@@ -72,7 +72,7 @@ TEST_F(RecogWindowTest, SamplesGoOverInTableOrderAndResultsNameTheSamplesHandedO
     Modules({"rec.so"});
     CFaceRecogDoc* doc = OpenWindow();
     ASSERT_NE(doc, nullptr);
-    EXPECT_FALSE(Frame()->m_bFaceDBChanged);
+    EXPECT_FALSE(Services().IsFaceDBChanged());
     const std::string handed = "Version\nSetSample 3 112x92: " + std::to_string(FaceGreyLevel(30, 30, 30)) + " " +
                                std::to_string(FaceGreyLevel(90, 90, 90)) + " " +
                                std::to_string(FaceGreyLevel(200, 200, 200)) + "\n";
@@ -102,7 +102,7 @@ TEST_F(RecogWindowTest, SamplesGoOverInTableOrderAndResultsNameTheSamplesHandedO
     // (112 + 20) * (3 + 4) / 5, or lower when a caption would be cut.
     const CFaceRecogResultView* gallery = WindowOf(doc)->m_pResultView;
     EXPECT_EQ(gallery->GetScrollSize().height(), std::max(184, 137 + gallery->fontMetrics().height() + 20));
-    EXPECT_EQ(Frame()->m_wndStatusBar->GetPaneText(2).Find("花费时间(s): "), 0);
+    EXPECT_EQ(Frame()->StatusBar()->GetPaneText(2).Find("花费时间(s): "), 0);
 }
 
 TEST_F(RecogWindowTest, UnreadableOrCancelledProbeKeepsThePreviousOne)
@@ -144,13 +144,13 @@ TEST_F(RecogWindowTest, ClosingDuringASlowTrainingClosesWhenItEnds)
     window->close();
     Pump();
     ASSERT_FALSE(window.isNull());  // deferred, not refused for good
-    EXPECT_TRUE(Frame()->m_bRecognitionOpen);
+    EXPECT_TRUE(IsRecognitionOpen());
 
     OpenGate("slow.so");
     EXPECT_TRUE(SpinUntil([&] { return window.isNull(); }));
-    EXPECT_FALSE(Frame()->m_bRecognitionOpen);
-    EXPECT_EQ(Frame()->m_pRecogDoc, nullptr);
-    EXPECT_TRUE(Frame()->m_bFaceDBChanged);
+    EXPECT_FALSE(IsRecognitionOpen());
+    EXPECT_EQ(RecognitionDocument(), nullptr);
+    EXPECT_TRUE(Services().IsFaceDBChanged());
 }
 
 TEST_F(RecogWindowTest, InstallingUnloadsTheModuleAndItsEntryLoadsItAgain)

@@ -18,6 +18,7 @@
 #include "app/facedb/recogids.h"
 #include "app/facedb/recogtemplate.h"
 #include "platform/ui/statusbar.h"
+#include "app/services/appservices.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -44,15 +45,11 @@ protected:
             return (type & MB_YESNO) == MB_YESNO ? IDYES : IDOK;
         });
         m_run = std::make_unique<ProgramRun>();
-        if (!m_run->app->m_pRecogTemplate) {
-            m_template.reset(CreateRecogTemplate());
-            m_run->app->m_pRecogTemplate = m_template.get();
-        }
+        ASSERT_NE(m_run->app->RecogTemplate(), nullptr);
     }
     void TearDown() override
     {
         m_run.reset();
-        m_template.reset();
         SetMessageBoxHook(nullptr);
         RecogDirTest::TearDown();
     }
@@ -61,10 +58,10 @@ protected:
     // Registers modules for the module menu, as start-up reads them.
     void Modules(const std::vector<std::string>& dllNames)
     {
-        Frame()->m_recognizerModules.clear();
+        std::vector<ModuleMenuEntry> modules;
         for (size_t i = 0; i < dllNames.size(); ++i)
-            Frame()->m_recognizerModules.push_back(
-                {CString(dllNames[i]), static_cast<unsigned>(ID_RECOGNIZER_FIRST + i), CString(dllNames[i])});
+            modules.push_back({CString(dllNames[i]), static_cast<unsigned>(ID_RECOGNIZER_FIRST + i), CString(dllNames[i])});
+        m_run->app->Services().SetRecognizerModules(std::move(modules));
     }
     // Stores one person per colour, one sample each, in this order.
     static void StoreFaces(const std::vector<std::pair<std::string, COLORREF>>& faces)
@@ -79,7 +76,7 @@ protected:
     {
         EXPECT_TRUE(Frame()->SendCommand(ID_FACE_RECOGNIZE));
         Pump();
-        return dynamic_cast<CFaceRecogDoc*>(Frame()->m_pRecogDoc);
+        return dynamic_cast<CFaceRecogDoc*>(RecognitionDocument());
     }
     static CFaceRecognitionFrame* WindowOf(CFaceRecogDoc* doc)
     {
@@ -100,6 +97,5 @@ protected:
     }
 
     std::unique_ptr<ProgramRun> m_run;
-    std::unique_ptr<CDocTemplate> m_template;
     std::vector<std::string> m_messages;
 };

@@ -84,9 +84,7 @@ EXPORT const char* Stub_Log()
 
 EXPORT void Stub_OpenGate()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_gateOpen = true;
-    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_gateOpen = true;
     g_opened.notify_all();
 }

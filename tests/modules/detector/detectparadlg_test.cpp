@@ -76,7 +76,8 @@ TEST(DetectParaDlg, PcaCheckBoxEnablesItsControlsAndEditsReachTheMembers)
     EXPECT_FALSE(dlg.m_usePca);
 }
 
-TEST(ModuleMessage, RaisedOnAWorkerIsShownOnTheUserInterfaceThread)
+// The worker goes on at once: a host closing meanwhile may be waiting for it.
+TEST(ModuleMessage, RaisedOnAWorkerIsShownOnTheUserInterfaceThreadWithoutHoldingTheWorker)
 {
     QApplication& app = App();
     std::atomic<bool> done{false};
@@ -95,8 +96,10 @@ TEST(ModuleMessage, RaisedOnAWorkerIsShownOnTheUserInterfaceThread)
         ShowDetectorMessage("模型参数有问题");
         done = true;
     });
-    while (!done) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    worker.join();
+    worker.join();  // returned before anyone answered the box
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(shown.isEmpty());
+    for (int i = 0; i < 500 && shown.isEmpty(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(shown, QStringLiteral("模型参数有问题"));
     EXPECT_TRUE(onUiThread);
 }

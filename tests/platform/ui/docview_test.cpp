@@ -72,7 +72,7 @@ TEST(DocView, ClosingTheFrameEndsTheDocumentUnlessItRefuses)
     CMDIChildWnd* frame = doc->GetFirstView()->GetParentFrame();
     ASSERT_NE(frame, nullptr);
 
-    // A document whose worker still runs keeps its window.
+    // A document that refuses (a save question answered with Cancel) keeps its window.
     EXPECT_FALSE(frame->close());
     Pump();
     EXPECT_TRUE(alive);
@@ -81,6 +81,49 @@ TEST(DocView, ClosingTheFrameEndsTheDocumentUnlessItRefuses)
     Pump();
     EXPECT_FALSE(alive);
     EXPECT_TRUE(tmpl.GetDocuments().empty());
+}
+
+// Every way of closing defers for a document whose work runs: its window goes
+// at once, the work is asked to stop once, and the document goes when the
+// work has ended; a quit waiting for it then completes by itself.
+TEST(DocView, ClosingABusyDocumentEndsItWhenItsWorkHasEnded)
+{
+    enum Way { FrameClose, FileClose, CloseAll, Quit };
+    for (Way way : {FrameClose, FileClose, CloseAll, Quit}) {
+        SCOPED_TRACE(way);
+        UiWorld w;
+        auto* doc = static_cast<TestDoc*>(w.tmpl->OpenDocumentFile(CString()));
+        QPointer<CDocument> alive(doc);
+        QPointer<CMDIChildWnd> frame = doc->GetFirstView()->GetParentFrame();
+        doc->busy = true;
+        switch (way) {
+        case FrameClose: EXPECT_FALSE(frame->close()); break;
+        case FileClose: EXPECT_TRUE(w.frame->SendCommand(ID_FILE_CLOSE)); break;
+        case CloseAll: w.app.CloseAllDocuments(); break;
+        case Quit: EXPECT_EQ(w.frame->CloseChildFrames(), CMDIFrameWnd::CloseResult::Waiting); break;
+        }
+        Pump();
+        doc->OnCloseDocument();  // asked again meanwhile
+        Pump();
+        ASSERT_TRUE(alive);
+        ASSERT_TRUE(frame);
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_TRUE(doc->IsClosePending());
+        EXPECT_EQ(doc->stops, 1);
+        EXPECT_EQ(w.tmpl->GetDocuments().size(), 1u);
+        EXPECT_TRUE(w.frame->isVisible());
+
+        doc->FinishPendingClose();  // still busy: nothing happens
+        Pump();
+        ASSERT_TRUE(alive);
+        doc->busy = false;
+        doc->FinishPendingClose();
+        Pump();
+        EXPECT_FALSE(alive);
+        EXPECT_FALSE(frame);
+        EXPECT_TRUE(w.tmpl->GetDocuments().empty());
+        EXPECT_EQ(w.frame->isVisible(), way != Quit);
+    }
 }
 
 TEST(DocView, CloseAllClosesEveryDocumentWithoutAsking)

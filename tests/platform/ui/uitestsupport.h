@@ -26,6 +26,12 @@ struct TestDoc : CDocument {
     bool OnOpenDocument(const CString&) override { return openResult; }
     using CCmdTarget::OnCommand;
     using CCmdTarget::OnUpdate;
+    // Work a close must wait for, and how often it was asked to stop.
+    bool busy = false;
+    int stops = 0;
+    bool IsBusy() const override { return busy; }
+    void StopWork() override { ++stops; }
+    using CDocument::FinishPendingClose;
 };
 
 struct TestApp : CWinApp {

@@ -118,9 +118,7 @@ EXPORT void Stub_SetFaces(const CRect* faces, int count)
 
 EXPORT void Stub_Hold(int hold)
 {
-    {
-        std::lock_guard lock(g_mutex);
-        g_held = hold != 0;
-    }
+    std::lock_guard lock(g_mutex);
+    g_held = hold != 0;
     g_released.notify_all();
 }

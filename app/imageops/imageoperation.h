@@ -1,0 +1,60 @@
+// An image command of the image document as one row of a table: the kit call
+// it makes, the parameter dialog it opens first, whether it takes an undo
+// step, whether it runs as a job or on the UI thread, when it is enabled,
+// and the new windows it makes. CDemoDoc::RunOperation carries out every row
+// the same way: ask, undo step, run (on a copy of the picture when it is a
+// job), then take the result, time it and refresh.
+#pragma once
+
+#include "platform/base/cstring.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDemoDoc;
+class CFaceImage;
+
+// The command's parameters p0..p4 (dialog values; reals travel as value x 1000).
+using OpParams = std::array<int, 5>;
+
+// A picture for a new window and its title: "%d" takes the window number,
+// a "%s" after it this document's title.
+struct NewPicture {
+    std::unique_ptr<CFaceImage> picture;
+    CString title;
+};
+
+// One run of an operation: what its dialog chose and what it makes.
+struct OpRun {
+    OpParams params{};
+    // Pictures of other documents that the dialog chose (copies, so a job may read them).
+    std::vector<std::shared_ptr<const CFaceImage>> sources;
+    std::vector<NewPicture> windows;
+};
+
+enum class OpThread { Worker, Ui };
+// New windows: each takes the counter's value and increments it, or the
+// counter is incremented once and all of them share the new value.
+enum class OpNumbering { EachTakesNext, SharedNew };
+
+struct ImageOperation {
+    unsigned id;
+    // The kit call: on a copy of the picture (Worker) or on the picture itself (Ui).
+    std::function<void(CFaceImage& picture, OpRun& run)> run;
+    // The parameter dialog, preset from the document; false cancels. Null: none.
+    std::function<bool(CDemoDoc& doc, OpRun& run)> ask = nullptr;
+    OpThread thread = OpThread::Worker;
+    bool undoStep = true;
+    // False for commands that only make new windows: the picture stays.
+    bool changesPicture = true;
+    // The stopwatch times the run, and pane 2 shows it.
+    bool timed = true;
+    OpNumbering numbering = OpNumbering::EachTakesNext;
+    // Enabled besides the rule (a picture, no job running). Null: the rule alone.
+    std::function<bool(const CFaceImage& picture)> enable = nullptr;
+};
+
+// Every image command that is a row; the document registers them all.
+const std::vector<ImageOperation>& ImageOperations();
