@@ -13,13 +13,18 @@ MessageBoxHook& hook()
     return h;
 }
 
-int showBox(const CString& text, unsigned type)
+CaptionMessageBoxHook& captionHook()
+{
+    static CaptionMessageBoxHook h;
+    return h;
+}
+
+int showBox(QWidget* owner, const CString& text, const CString& caption, unsigned type)
 {
     if (hook())
         return hook()(text, type);
-    QMessageBox box(QApplication::activeWindow());
-    CWinApp* app = AfxGetApp();
-    box.setWindowTitle(app ? QString::fromUtf8(app->m_pszAppName.GetString()) : QString());
+    QMessageBox box(owner);
+    box.setWindowTitle(QString::fromUtf8(caption.GetString()));
     box.setText(QString::fromUtf8(text.GetString()));
     switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -48,10 +53,25 @@ int AfxMessageBox(const CString& text, unsigned type)
     if (!IsUiThread()) {
         // A worker's message is shown by the UI thread; the worker goes on.
         if (QCoreApplication* app = QCoreApplication::instance())
-            PostToUi(app, [text, type] { showBox(text, type); });
+            PostToUi(app, [text, type] { AfxMessageBox(text, type); });
         return IDOK;
     }
-    return showBox(text, type);
+    CWinApp* app = AfxGetApp();
+    return showBox(QApplication::activeWindow(), text, app ? app->m_pszAppName : CString(), type);
+}
+
+int MessageBoxOf(QWidget* owner, const CString& text, const CString& caption, unsigned type)
+{
+    if (captionHook())
+        return captionHook()(text, caption, type);
+    return showBox(owner, text, caption, type);
+}
+
+CaptionMessageBoxHook SetCaptionMessageBoxHook(CaptionMessageBoxHook h)
+{
+    CaptionMessageBoxHook old = std::move(captionHook());
+    captionHook() = std::move(h);
+    return old;
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook h)
