@@ -285,11 +285,14 @@ TEST(AutoUpdater, UnsafeNamesAreRefusedBeforeAnythingIsFetchedOrWritten)
         fs::create_directories(world.root / "outside");
         fs::create_directory_symlink(world.root / "outside", world.programDir / "link");
         // A safe, newer entry first: refusal must come before it is fetched.
-        world.PublishUnchecked(ListText({{"fine.txt", "1", 0, kA}, {u.name, "1", u.moduletype, kB}}), {{"fine.txt", kA}});
+        // Signed too, so only the name itself can be the reason.
+        world.PublishUnchecked(ListText({{"fine.txt", "1", 0, kA}, {u.name, "1", u.moduletype, kB}}), {{"fine.txt", kA}},
+                               {u.name});
         const Files before = Snapshot(world.root);
         CRecordingOwner owner;
 
         EXPECT_EQ(world.Run(owner), kUpdateFileFailed) << u.name;
+        EXPECT_EQ(world.lastError.Find("signature"), -1) << world.lastError.GetString();
 
         EXPECT_EQ(world.Requested(), (std::vector<std::string>{"/update/autoupdate.txt", "/update/autoupdate.txt.sig"}));
         EXPECT_EQ(owner.questions, 0);

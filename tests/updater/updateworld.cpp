@@ -43,13 +43,19 @@ void WriteBytes(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::string Fingerprint(const std::string& bytes)
+{
+    const Sha256Digest digest = Sha256(bytes);
+    return std::to_string(bytes.size()) + " bytes " + KeyToHex(digest.data(), digest.size()).str();
+}
+
 std::map<std::string, std::string> Snapshot(const fs::path& dir)
 {
     std::map<std::string, std::string> files;
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
         const std::string name = fs::relative(it->path(), dir).string();
         if (it->is_symlink()) files[name] = "-> " + fs::read_symlink(it->path()).string();
-        else if (it->is_regular_file()) files[name] = ReadBytes(it->path());
+        else if (it->is_regular_file()) files[name] = Fingerprint(ReadBytes(it->path()));
         else files[name + "/"] = "";
     }
     return files;
@@ -106,7 +112,8 @@ void CUpdateWorld::Publish(const std::vector<ListedFile>& files)
     ASSERT_TRUE(SignUpdateFolder(CString(updateDir.string()), secretKey, error)) << error.GetString();
 }
 
-void CUpdateWorld::PublishUnchecked(const std::string& listText, const std::map<std::string, std::string>& files)
+void CUpdateWorld::PublishUnchecked(const std::string& listText, const std::map<std::string, std::string>& files,
+                                    const std::vector<std::string>& signedOnly)
 {
     const auto describe = [](const std::string& name, const std::string& bytes) {
         SignedFile file;
@@ -122,6 +129,7 @@ void CUpdateWorld::PublishUnchecked(const std::string& listText, const std::map<
         WriteBytes(updateDir / name, bytes);
         signature.files.push_back(describe(name, bytes));
     }
+    for (const std::string& name : signedOnly) signature.files.push_back(describe(name, "unsafe"));
     WriteBytes(updateDir / "autoupdate.txt.sig", SignUpdate(signature, secretKey));
 }
 

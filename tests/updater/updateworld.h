@@ -28,9 +28,10 @@ struct ListedFile {
 // A list text of the given entries, in order.
 std::string ListText(const std::vector<ListedFile>& files);
 
-// Every regular file and link under dir, by relative path, with its bytes
-// (a link's target for links).
+// Every file, folder and link under dir, by relative path, with its size and
+// SHA-256 (a link's target for links), so a failure prints short.
 std::map<std::string, std::string> Snapshot(const fs::path& dir);
+std::string Fingerprint(const std::string& bytes);
 
 std::string ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, const std::string& bytes);
@@ -69,8 +70,10 @@ public:
     // Writes the list and its files into the update folder and signs them.
     void Publish(const std::vector<ListedFile>& files);
     // Writes a list as given and signs it with the given files, unchecked
-    // (for lists the signer would refuse).
-    void PublishUnchecked(const std::string& listText, const std::map<std::string, std::string>& files = {});
+    // (for lists the signer would refuse). Names in signedOnly are signed as
+    // holding "unsafe" without any file being written.
+    void PublishUnchecked(const std::string& listText, const std::map<std::string, std::string>& files = {},
+                          const std::vector<std::string>& signedOnly = {});
 
     // Runs one check with the test key and short transfer limits.
     int Run(CRecordingOwner& owner, const std::atomic<bool>* cancel = nullptr);
