@@ -55,6 +55,12 @@ bool CopyContents(int from, int to)
 
 bool ReplaceModuleFile(const CString& source, const CString& dir, const CString& name, CString& error)
 {
+    return ReplaceFile(source, dir, name, 0755, error);
+}
+
+bool ReplaceFile(const CString& source, const CString& dir, const CString& name, mode_t mode, CString& error,
+                 const std::function<void()>& beforeRename)
+{
     const CString target = dir + "/" + name;
     if (SameFile(source, target)) return true;
 
@@ -70,12 +76,21 @@ bool ReplaceModuleFile(const CString& source, const CString& dir, const CString&
         error = "cannot create a file in " + dir + ": " + strerror(errno);
         return false;
     }
-    const bool written = CopyContents(in.Get(), out.Get()) && fchmod(out.Get(), 0755) == 0 && fsync(out.Get()) == 0;
+    const bool written = CopyContents(in.Get(), out.Get()) && fchmod(out.Get(), mode) == 0 && fsync(out.Get()) == 0;
     const int writeErrno = errno;
-    if (!out.Close() || !written || rename(temp.c_str(), target) != 0) {
+    if (!out.Close() || !written) {
         error = "cannot write " + target + ": " + strerror(written ? errno : writeErrno);
         unlink(temp.c_str());
         return false;
     }
+    if (beforeRename) beforeRename();
+    if (rename(temp.c_str(), target) != 0) {
+        error = "cannot write " + target + ": " + strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    CFileDescriptor folder(open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0) fsync(folder.Get());
     return true;
 }

@@ -15,6 +15,12 @@ MessageBoxHook& hook()
     return h;
 }
 
+CaptionMessageBoxHook& captionHook()
+{
+    static CaptionMessageBoxHook h;
+    return h;
+}
+
 // Only the UI thread shows boxes.
 CString s_caption;
 
@@ -24,7 +30,7 @@ CString AppTitle()
     return app ? app->m_pszAppName : CString();
 }
 
-int showBox(const CString& text, unsigned type, const CString& caption)
+int showBox(QWidget* owner, const CString& text, unsigned type, const CString& caption)
 {
     const CString outer = std::exchange(s_caption, caption);
     struct Restore {
@@ -33,7 +39,7 @@ int showBox(const CString& text, unsigned type, const CString& caption)
     } restore{outer};
     if (hook())
         return hook()(text, type);
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(owner);
     box.setWindowTitle(QString::fromUtf8(caption.GetString()));
     box.setText(QString::fromUtf8(text.GetString()));
     switch (type & 0xF0) {
@@ -68,15 +74,29 @@ int AfxMessageBox(const CString& text, unsigned type, const CString& caption)
     if (!IsUiThread()) {
         // A worker's message is shown by the UI thread; the worker goes on.
         if (QCoreApplication* app = QCoreApplication::instance())
-            PostToUi(app, [text, type, caption] { showBox(text, type, caption); });
+            PostToUi(app, [text, type, caption] { showBox(QApplication::activeWindow(), text, type, caption); });
         return IDOK;
     }
-    return showBox(text, type, caption);
+    return showBox(QApplication::activeWindow(), text, type, caption);
 }
 
 CString MessageBoxCaption()
 {
     return s_caption;
+}
+
+int MessageBoxOf(QWidget* owner, const CString& text, const CString& caption, unsigned type)
+{
+    if (captionHook())
+        return captionHook()(text, caption, type);
+    return showBox(owner, text, type, caption);
+}
+
+CaptionMessageBoxHook SetCaptionMessageBoxHook(CaptionMessageBoxHook h)
+{
+    CaptionMessageBoxHook old = std::move(captionHook());
+    captionHook() = std::move(h);
+    return old;
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook h)

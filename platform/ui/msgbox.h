@@ -29,3 +29,11 @@ CString MessageBoxCaption();
 using MessageBoxHook = std::function<int(const CString& text, unsigned type)>;
 // Replaces the dialog (nullptr restores it). Returns the previous hook.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+class QWidget;
+// A box with a caption of its own, owned by owner (CWnd::MessageBox); UI thread only.
+int MessageBoxOf(QWidget* owner, const CString& text, const CString& caption, unsigned type);
+
+// Answers MessageBoxOf in place of the user; without one the plain hook is asked.
+using CaptionMessageBoxHook = std::function<int(const CString& text, const CString& caption, unsigned type)>;
+CaptionMessageBoxHook SetCaptionMessageBoxHook(CaptionMessageBoxHook hook);
