@@ -34,13 +34,13 @@ CDemoApp::CDemoApp() : CWinApp("Orvane"), m_services(std::make_unique<CAppServic
 CDemoApp::~CDemoApp()
 {
     // The frame's windows go before the templates that made them.
-    delete m_pMainWnd;
-    m_pMainWnd = nullptr;
+    delete GetMainWnd();
+    SetMainWnd(nullptr);
 }
 
 CMainFrame* CDemoApp::GetMainFrame() const
 {
-    return static_cast<CMainFrame*>(m_pMainWnd);
+    return static_cast<CMainFrame*>(GetMainWnd());
 }
 
 int CDemoApp::GetJpegQuality() const
@@ -77,14 +77,14 @@ bool CDemoApp::InitInstance()
         delete frame;
         return false;
     }
-    m_pMainWnd = frame;
+    SetMainWnd(frame);
     // An unreadable registry leaves the module menus empty; the user is told
     // once which file it is and why, after the window shows.
     CString registryError;
     const auto firstError = [&registryError] { return registryError.IsEmpty() ? &registryError : nullptr; };
     EnsureModuleRegistry(firstError());
     m_services->SetDetectorModules(ReadModuleMenu(ModuleKind::Detector, firstError()));
-    m_pImageTemplate->m_hMenuShared = frame->BuildImageDocMenu();
+    m_pImageTemplate->SetSharedMenu(frame->BuildImageDocMenu());
     frame->SetDefaultMenu(frame->BuildMainMenu());
 
     // A face database change that a kill or power loss interrupted is settled
@@ -104,7 +104,7 @@ bool CDemoApp::InitInstance()
     m_services->SetRecognizerModules(ReadModuleMenu(ModuleKind::Recognizer, firstError()));
     m_pRecogTemplate = CreateRecogTemplate(*m_services);
     m_ownedTemplates.emplace_back(m_pRecogTemplate);
-    m_pRecogTemplate->m_hMenuShared = frame->BuildRecognitionDocMenu();
+    m_pRecogTemplate->SetSharedMenu(frame->BuildRecognitionDocMenu());
     if (!registryError.IsEmpty())
         AfxMessageBox("无法读取模块注册表,算法选择菜单将为空:\n" + registryError, MB_ICONERROR);
     return true;
@@ -134,7 +134,7 @@ void CDemoApp::OnFileOpen()
 void CDemoApp::OnAppAbout()
 {
     CAboutDlg dlg(QString::fromUtf8(GetProfileString("Links", "WebAddress", "https://www.example.com/orvane/").GetString()),
-                  m_pMainWnd);
+                  GetMainWnd());
     dlg.exec();
 }
 
@@ -147,7 +147,7 @@ void CDemoApp::OnCloseAll()
 
 void CDemoApp::OnFilePrintSetup()
 {
-    QPageSetupDialog dlg(m_services->GetPrinter(), m_pMainWnd);
+    QPageSetupDialog dlg(m_services->GetPrinter(), GetMainWnd());
     dlg.exec();
 }
 

@@ -122,9 +122,12 @@ void CDemoView::OnDocumentAttached()
     connect(doc, &CDemoDoc::progress, this, &CDemoView::OnProgressPercent);
 }
 
-void CDemoView::OnUpdate(CView*, long)
+void CDemoView::OnUpdate(CView*, UpdateHint hint)
 {
-    OnDisplayChanged();
+    if (hint == UpdateHint::Changed)
+        OnPictureChanged();
+    else
+        OnDisplayChanged();
 }
 
 void CDemoView::OnDisplayChanged()

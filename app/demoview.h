@@ -27,7 +27,7 @@ public:
 
     void OnDocumentAttached() override;
     // Any other update of the framework: as a redraw.
-    void OnUpdate(CView* sender, long hint) override;
+    void OnUpdate(CView* sender, UpdateHint hint) override;
     // The document's picture or zoom changed: scroll sizes, frame fitting,
     // JPEG quality, histograms, then a repaint.
     void OnPictureChanged();

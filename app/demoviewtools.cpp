@@ -349,5 +349,5 @@ void CDemoView::TrackerRelease()
     m_tracker.NormalizeRect();
     if (m_tracker.IsRectEmpty()) m_tracker.SetRectEmpty();
     else TrackerToSelection(m_tracker);
-    OnUpdate(nullptr, 0);
+    OnDisplayChanged();
 }

@@ -44,11 +44,13 @@ public:
 
     // The menu bar shown while a frame of this template is active; the
     // template does not own it.
-    QMenu* m_hMenuShared = nullptr;
+    QMenu* GetSharedMenu() const { return m_hMenuShared; }
+    void SetSharedMenu(QMenu* menu) { m_hMenuShared = menu; }
 
     void RemoveDocument(CDocument* doc);
 
 private:
+    QMenu* m_hMenuShared = nullptr;
     void SetDefaultTitle(CDocument* doc);
 
     unsigned m_nIDResource;

@@ -128,7 +128,7 @@ void CDocument::Detach()
     deleteLater();
 }
 
-void CDocument::UpdateAllViews(CView* sender, long hint)
+void CDocument::UpdateAllViews(CView* sender, UpdateHint hint)
 {
     emit viewsUpdate(sender, hint);
 }

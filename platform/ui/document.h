@@ -3,13 +3,13 @@
 #pragma once
 
 #include "platform/ui/cmdtarget.h"
+#include "platform/ui/view.h"
 #include "platform/base/cstring.h"
 
 #include <QObject>
 
 #include <vector>
 
-class CView;
 class CDocTemplate;
 class CMDIChildWnd;
 
@@ -38,7 +38,7 @@ public:
     virtual void OnCloseDocument();
     bool IsClosePending() const { return m_bClosePending; }
 
-    void UpdateAllViews(CView* sender, long hint = 0);
+    void UpdateAllViews(CView* sender, UpdateHint hint = UpdateHint::Redraw);
 
     const CString& GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const CString& title);
@@ -68,7 +68,7 @@ protected:
     void FinishPendingClose();
 
 signals:
-    void viewsUpdate(CView* sender, long hint);
+    void viewsUpdate(CView* sender, UpdateHint hint);
     void titleChanged(const QString& title);
 
 private:

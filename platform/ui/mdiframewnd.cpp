@@ -224,8 +224,8 @@ void CMDIFrameWnd::OnActiveSubWindowChanged(QMdiSubWindow* sub)
     QMenu* menu = m_pDefaultMenu;
     // With no active child the last child's menu stays while others remain,
     // as focus moves out of the MDI area (a dialog, the menu bar).
-    if (child && child->GetDocTemplate() && child->GetDocTemplate()->m_hMenuShared)
-        menu = child->GetDocTemplate()->m_hMenuShared;
+    if (child && child->GetDocTemplate() && child->GetDocTemplate()->GetSharedMenu())
+        menu = child->GetDocTemplate()->GetSharedMenu();
     else if (!child && HasVisibleChild())
         menu = m_pShownMenu ? m_pShownMenu : m_pDefaultMenu;
     ShowMenu(menu);

@@ -27,7 +27,7 @@ CString s_caption;
 CString AppTitle()
 {
     CWinApp* app = AfxGetApp();
-    return app ? app->m_pszAppName : CString();
+    return app ? app->GetAppName() : CString();
 }
 
 int showBox(QWidget* owner, const CString& text, unsigned type, const CString& caption)

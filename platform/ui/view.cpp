@@ -21,10 +21,10 @@ CMDIChildWnd* CView::GetParentFrame() const
 
 void CView::OnInitialUpdate()
 {
-    OnUpdate(nullptr, 0);
+    OnUpdate(nullptr, UpdateHint::Redraw);
 }
 
-void CView::OnUpdate(CView*, long)
+void CView::OnUpdate(CView*, UpdateHint)
 {
     GetWidget()->update();
 }
@@ -34,6 +34,6 @@ void CView::SetDocument(CDocument* doc)
     m_pDocument = doc;
     doc->AddView(this);
     QObject::connect(doc, &CDocument::viewsUpdate, GetWidget(),
-                     [this](CView* sender, long hint) { OnUpdate(sender, hint); });
+                     [this](CView* sender, UpdateHint hint) { OnUpdate(sender, hint); });
     OnDocumentAttached();
 }

@@ -10,6 +10,12 @@ class QWidget;
 class CDocument;
 class CMDIChildWnd;
 
+// What a document's UpdateAllViews asks of its views.
+enum class UpdateHint {
+    Redraw,   // paint again; nothing a view lays out changed
+    Changed,  // the document's content changed: sizes and scroll ranges too
+};
+
 class CView : public CCmdTarget {
 public:
     ~CView() override;
@@ -21,7 +27,7 @@ public:
     // Once, after the frame is built and the document is loaded.
     virtual void OnInitialUpdate();
     // The document's UpdateAllViews; the base repaints.
-    virtual void OnUpdate(CView* sender, long hint);
+    virtual void OnUpdate(CView* sender, UpdateHint hint);
 
     // Binds the view to the document (the frame does this when it makes views).
     void SetDocument(CDocument* doc);

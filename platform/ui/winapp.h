@@ -48,13 +48,17 @@ public:
     // Fills the recent-file items of a popup that holds the first one.
     void UpdateRecentFileMenu(QMenu* popup);
 
-    CString m_pszAppName;
-    CMDIFrameWnd* m_pMainWnd = nullptr;
+    const CString& GetAppName() const { return m_pszAppName; }
+    // The main window; the application does not own it.
+    CMDIFrameWnd* GetMainWnd() const { return m_pMainWnd; }
+    void SetMainWnd(CMDIFrameWnd* frame) { m_pMainWnd = frame; }
 
 protected:
     void OnFileNew();
 
 private:
+    CString m_pszAppName;
+    CMDIFrameWnd* m_pMainWnd = nullptr;
     std::vector<CDocTemplate*> m_templates;
     std::unique_ptr<QSettings> m_profile;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;

@@ -127,7 +127,7 @@ TEST(MainFrame, ImageWindowsGetTheImageMenu)
     Pump();
     ASSERT_EQ(run.app->ImageTemplate()->GetDocuments().size(), 1u);
     EXPECT_EQ(run.app->ImageTemplate()->GetDocuments()[0]->GetTitle(), "Orvane1");
-    QMenu* menu = run.app->ImageTemplate()->m_hMenuShared;
+    QMenu* menu = run.app->ImageTemplate()->GetSharedMenu();
     ASSERT_NE(menu, nullptr);
     QMenu* detect = MenuBuild::PopupAt(menu, 6);
     ASSERT_NE(detect, nullptr);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -25,6 +26,17 @@ inline void Pump()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Runs the UI loop until done() holds, at most for the given time.
+template <typename Done>
+inline bool PumpUntil(Done done, int seconds = 10)
+{
+    for (int i = 0; i < seconds * 200 && !done(); ++i) {
+        Pump();
+        QThread::msleep(5);
+    }
+    return done();
 }
 
 class ProgramDir {

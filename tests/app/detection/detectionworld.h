@@ -52,16 +52,6 @@ private:
     void* m_handle;
 };
 
-template <typename Done>
-inline bool PumpUntil(Done done, int seconds = 10)
-{
-    for (int i = 0; i < seconds * 200 && !done(); ++i) {
-        Pump();
-        QThread::msleep(5);
-    }
-    return done();
-}
-
 inline bool Enabled(CDemoDoc* doc, unsigned id)
 {
     CCmdUI ui(id);
@@ -110,7 +100,7 @@ public:
     }
     QMenu* ModuleChoiceMenu() const
     {
-        QMenu* detect = SubMenu(run->app->ImageTemplate()->m_hMenuShared, "人脸检测");
+        QMenu* detect = SubMenu(run->app->ImageTemplate()->GetSharedMenu(), "人脸检测");
         return detect ? SubMenu(detect, "检测算法选择") : nullptr;
     }
 };

@@ -35,9 +35,9 @@ TEST(DocView, UpdateAllViewsReachesOnlyTheDocumentsViews)
     ASSERT_TRUE(a && b);
     ViewOf(a)->hints.clear();
     ViewOf(b)->hints.clear();
-    a->UpdateAllViews(nullptr, 0x401);
-    a->UpdateAllViews(nullptr, 0);
-    EXPECT_EQ(ViewOf(a)->hints, (std::vector<long>{0x401, 0}));
+    a->UpdateAllViews(nullptr, UpdateHint::Changed);
+    a->UpdateAllViews(nullptr);
+    EXPECT_EQ(ViewOf(a)->hints, (std::vector<UpdateHint>{UpdateHint::Changed, UpdateHint::Redraw}));
     EXPECT_TRUE(ViewOf(b)->hints.empty());
 }
 
@@ -49,7 +49,7 @@ TEST(DocView, NewDocumentsAreNumberedAndFailedOpensLeaveNothing)
     EXPECT_EQ(first->GetTitle(), "Pic1");
     EXPECT_EQ(second->GetTitle(), "Pic2");
     // The view had its initial update before the window showed.
-    EXPECT_EQ(ViewOf(first)->hints, std::vector<long>{0});
+    EXPECT_EQ(ViewOf(first)->hints, std::vector<UpdateHint>{UpdateHint::Redraw});
 
     w.nextOpenFails = true;
     EXPECT_EQ(w.tmpl->OpenDocumentFile("/tmp/x.bmp"), nullptr);

@@ -138,7 +138,7 @@ TEST(Routing, MenuBarFollowsTheActiveTemplate)
     MenuBuild::Popup(main.get(), "Main");
     MenuBuild::Popup(image.get(), "Image");
     MenuBuild::Popup(image.get(), "Window");
-    w.tmpl->m_hMenuShared = image.get();
+    w.tmpl->SetSharedMenu(image.get());
     w.frame->SetDefaultMenu(main.get());
     auto titles = [&] {
         QStringList t;

@@ -17,8 +17,8 @@
 
 struct TestView : QWidget, CView {
     QWidget* GetWidget() override { return this; }
-    void OnUpdate(CView* sender, long hint) override { hints.push_back(hint); }
-    std::vector<long> hints;
+    void OnUpdate(CView*, UpdateHint hint) override { hints.push_back(hint); }
+    std::vector<UpdateHint> hints;
 };
 
 struct TestDoc : CDocument {
@@ -69,7 +69,7 @@ struct UiWorld {
             },
             [] { return new CMDIChildWnd; }, [] { return new TestView; });
         app.AddDocTemplate(tmpl.get());
-        app.m_pMainWnd = frame.get();
+        app.SetMainWnd(frame.get());
         frame->show();
     }
     ~UiWorld()
