@@ -220,7 +220,8 @@ bool CDemoDoc::DoSave(const CString& path, bool replace)
             CString ext = ImageTypes::DefaultExtensionOfType(type);
             if (type != FORMAT_UNKNOWN && !ext.IsEmpty()) name += "." + ext;
         }
-        if (!PromptForImageFileName(name, 0, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, false, &type)) return false;
+        if (!PromptForImageFileName(name, 0, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, false, &type, m_services.Jobs()))
+            return false;
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -3,6 +3,7 @@
 #include "platform/image/faceimage.h"
 #include "app/imagepreview.h"
 #include "app/imagetypes.h"
+#include "app/previewjob.h"
 #include "platform/ui/msgbox.h"
 
 #include <QCheckBox>
@@ -190,7 +191,12 @@ int CImageFileDialog::DoModal()
     return result;
 }
 
-void CImageFileDialog::ReleasePreview() { s_hbmPreview = QImage(); }
+void CImageFileDialog::ReleasePreview()
+{
+    s_hbmPreview = QImage();
+    ++m_nGeneration;
+    m_bPreviewWaiting = false;
+}
 
 void CImageFileDialog::SetInfoLines(const CString& width, const CString& height, const CString& colours,
                                     const CString& size)
@@ -201,32 +207,37 @@ void CImageFileDialog::SetInfoLines(const CString& width, const CString& height,
 
 void CImageFileDialog::OnSelectionChanged(const QString& path)
 {
-    if (!m_pPreviewBox->isChecked()) {
-        ReleasePreview();
-        return;
-    }
     ReleasePreview();
-    QFileInfo info(path);
-    CFaceImage& image = PreviewImage();
-    if (!info.isFile() || !image.Load(path.toUtf8().constData(), FORMAT_UNKNOWN)) {
-        // Nothing to show: the lines must not describe the previous file.
-        SetInfoLines("", "", "", "");
-        m_pPane->update();
-        return;
-    }
-    const int width = image.GetWidth(), height = image.GetHeight(), bpp = image.GetBpp();
-    if (width > kPreviewCap || height > kPreviewCap) {
-        CRect cap = ImagePreview::FitRect(CRect(0, 0, kPreviewCap, kPreviewCap), width, height);
-        image.Resample(std::max(1, cap.Width()), std::max(1, cap.Height()), 1);
-    }
-    s_hbmPreview = image.ToQImage();
+    if (!m_pPreviewBox->isChecked()) return;
+    // Until the new preview is ready the lines must not describe the previous file.
+    SetInfoLines("", "", "", "");
     m_pPane->update();
-    if (s_hbmPreview.isNull()) {
-        SetInfoLines("", "", "", "");
-        return;
+    m_previewPath = path;
+    m_bPreviewWaiting = true;
+    StartPreviewJob();
+}
+
+void CImageFileDialog::StartPreviewJob()
+{
+    if (!m_bPreviewWaiting || !m_pJobs || m_previewJob.IsRunning()) return;
+    m_bPreviewWaiting = false;
+    const unsigned generation = m_nGeneration;
+    m_pJobs->Start(
+        m_previewJob, this, [path = m_previewPath] { return MakePreview(path, kPreviewCap); },
+        [this, generation](PreviewResult result) { OnPreviewReady(generation, std::move(result)); });
+}
+
+void CImageFileDialog::OnPreviewReady(unsigned generation, PreviewResult result)
+{
+    if (generation == m_nGeneration) {
+        PreviewImage() = std::move(result.image);
+        s_hbmPreview = std::move(result.bitmap);
+        m_pPane->update();
+        if (result.ok)
+            SetInfoLines(ImagePreview::WidthText(result.width), ImagePreview::HeightText(result.height),
+                         ImagePreview::ColourText(result.bpp), ImagePreview::FileSizeText(result.fileSize));
     }
-    SetInfoLines(ImagePreview::WidthText(width), ImagePreview::HeightText(height), ImagePreview::ColourText(bpp),
-                 ImagePreview::FileSizeText(info.size()));
+    StartPreviewJob();
 }
 
 void CImageFileDialog::OnPreviewClicked(bool checked)
@@ -242,11 +253,13 @@ void CImageFileDialog::OnPreviewClicked(bool checked)
     SetInfoLines("", "", "", "");
 }
 
-bool PromptForImageFileName(CString& fileName, unsigned /*titleId*/, unsigned flags, bool open, int* type)
+bool PromptForImageFileName(CString& fileName, unsigned /*titleId*/, unsigned flags, bool open, int* type,
+                            CJobRunner& previewJobs)
 {
     int preset = type && *type != 0 ? *type : 1;
     CString ext = ImageTypes::DefaultExtensionOfType(preset);
     CImageFileDialog dialog(open, ext, fileName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | flags);
+    dialog.SetPreviewJobs(&previewJobs);
     dialog.setWindowTitle(open ? "打开图像" : "保存图像");
     dialog.SetFilters(SplitNulFilter(ImageTypes::BuildFilterString(open)));
     int index = ImageTypes::FilterIndexOfType(preset, open);

@@ -2,9 +2,14 @@
 // preview pane that shows the selected file scaled into it together with its
 // width, height, colour count and file size. The preview box's state lasts for
 // the rest of the run.
+//
+// Previews are decoded as jobs, one at a time, so a huge or slow file never
+// holds the dialog: a selection made meanwhile waits (replacing any earlier
+// waiting one), and a result the user has moved on from is dropped.
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "platform/ui/jobrunner.h"
 
 #include <QFileDialog>
 
@@ -14,6 +19,7 @@
 
 class QCheckBox;
 class QLabel;
+struct PreviewResult;
 
 // The pane that shows the preview picture, fitted and centred.
 class CPreviewPane : public QWidget {
@@ -52,6 +58,9 @@ public:
     int GetFilterIndex() const;
     int GetFilterCount() const { return static_cast<int>(m_filters.size()); }
 
+    // The runner of the preview jobs; without one the pane stays empty.
+    void SetPreviewJobs(CJobRunner* jobs) { m_pJobs = jobs; }
+
     // IDOK or IDCANCEL.
     int DoModal();
     CString GetPathName() const;
@@ -60,8 +69,11 @@ public:
     QCheckBox* PreviewBox() const { return m_pPreviewBox; }
     CPreviewPane* Pane() const { return m_pPane; }
     CString InfoLine(int line) const;
-    // The selection changed to path (the pane follows the selection).
+    // The selection changed to path (the pane follows the selection once
+    // its preview is decoded).
     void OnSelectionChanged(const QString& path);
+    // A preview is being decoded or waits for its turn.
+    bool IsPreviewPending() const { return m_previewJob.IsRunning() || m_bPreviewWaiting; }
 
     // Tests answer the modal dialog in place of the user.
     using ModalHook = std::function<int(CImageFileDialog& dialog)>;
@@ -72,16 +84,26 @@ public:
 
 private:
     void OnPreviewClicked(bool checked);
+    // Drops the bitmap and whatever preview is on its way.
     void ReleasePreview();
+    void StartPreviewJob();
+    void OnPreviewReady(unsigned generation, PreviewResult result);
     void SetInfoLines(const CString& width, const CString& height, const CString& colours, const CString& size);
 
     std::vector<QString> m_filters;
     CPreviewPane* m_pPane = nullptr;
     QCheckBox* m_pPreviewBox = nullptr;
     QLabel* m_pInfo[4] = {};
+    CJobRunner* m_pJobs = nullptr;
+    CJobSlot m_previewJob;
+    QString m_previewPath;        // the selection waiting for its preview
+    bool m_bPreviewWaiting = false;
+    unsigned m_nGeneration = 0;   // counts releases: older results are stale
 };
 
 // The image file prompt of File Open and Save As: preselects *type (BMP when
 // null or 0), and on OK stores the type of the filter that was active (-1 for
-// "Supported files"). True exactly when the user pressed OK.
-bool PromptForImageFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type);
+// "Supported files"). True exactly when the user pressed OK. The preview is
+// decoded by jobs of previewJobs.
+bool PromptForImageFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type,
+                            CJobRunner& previewJobs);

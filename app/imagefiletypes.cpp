@@ -3,6 +3,7 @@
 #include "app/demoapp.h"
 #include "app/imagefiledialog.h"
 #include "app/imagetypes.h"
+#include "app/services/appservices.h"
 
 int CDemoApp::FilterIndexOfType(int type, bool open) { return ImageTypes::FilterIndexOfType(type, open); }
 int CDemoApp::TypeOfFilterIndex(int index, bool open) { return ImageTypes::TypeOfFilterIndex(index, open); }
@@ -13,5 +14,5 @@ CString CDemoApp::BuildFilterString(bool open) { return ImageTypes::BuildFilterS
 
 bool CDemoApp::PromptForFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type)
 {
-    return PromptForImageFileName(fileName, titleId, flags, open, type);
+    return PromptForImageFileName(fileName, titleId, flags, open, type, Services().Jobs());
 }

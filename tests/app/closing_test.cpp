@@ -13,10 +13,9 @@
 #include "app/registry/moduleusage.h"
 #include "app/services/appservices.h"
 #include "platform/ui/stdcmdids.h"
+#include "tests/support/uiticker.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include <iostream>
 
@@ -35,29 +34,6 @@ const char* Name(Way w)
     default: return "quit";
     }
 }
-
-// Counts the UI loop's timer ticks and the longest gap between two.
-class Ticker {
-public:
-    Ticker()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-            ++m_ticks;
-        });
-        m_timer.start(5);
-    }
-    int Ticks() const { return m_ticks; }
-    qint64 Longest() const { return m_longest; }
-    void Stop() { m_timer.stop(); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    int m_ticks = 0;
-    qint64 m_longest = 0;
-};
 
 class ClosingWorld : public DetectionWorld {
 public:
