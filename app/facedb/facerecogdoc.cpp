@@ -11,13 +11,25 @@
 
 #include <QFileDialog>
 
-std::function<bool(CString& path)> CFaceRecogDoc::s_promptProbeFile = [](CString& path) {
+#include <utility>
+
+namespace {
+
+CFaceRecogDoc::ProbePrompt s_promptProbeFile = [](CString& path) {
     const QString file = QFileDialog::getOpenFileName(nullptr, QString(), QString(),
                                                       "图像文件(.jpg;;.bmp;.pcx;.tif) (*.jpg *.bmp *.pcx *.tif)");
     if (file.isEmpty()) return false;
     path = CString(file.toStdString());
     return true;
 };
+
+}  // namespace
+
+CFaceRecogDoc::ProbePrompt CFaceRecogDoc::SetProbePrompt(ProbePrompt prompt)
+{
+    std::swap(s_promptProbeFile, prompt);
+    return prompt;
+}
 
 CFaceRecogDoc::CFaceRecogDoc(CAppServices& services) : m_services(services), m_host(services.Jobs())
 {

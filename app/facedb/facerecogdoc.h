@@ -41,8 +41,10 @@ public:
     // The chosen entry of the recognizer list.
     int GetChoice() const { return m_nRecognizer; }
 
-    // Asks for a probe file; tests answer in place of the dialog.
-    static std::function<bool(CString& path)> s_promptProbeFile;
+    // Asks for a probe file: false when none was chosen. Tests answer in
+    // place of the dialog; the previous prompt is returned.
+    using ProbePrompt = std::function<bool(CString& path)>;
+    static ProbePrompt SetProbePrompt(ProbePrompt prompt);
 
 signals:
     void probeChanged();

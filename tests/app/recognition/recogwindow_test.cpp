@@ -120,10 +120,9 @@ TEST_F(RecogWindowTest, UnreadableOrCancelledProbeKeepsThePreviousOne)
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_NE(m_messages[0].find("junk.jpg"), std::string::npos);
 
-    auto prompt = CFaceRecogDoc::s_promptProbeFile;
-    CFaceRecogDoc::s_promptProbeFile = [](CString&) { return false; };
+    auto prompt = CFaceRecogDoc::SetProbePrompt([](CString&) { return false; });
     doc->OnCmdMsg(ID_RECOG_OPEN_TEST);
-    CFaceRecogDoc::s_promptProbeFile = prompt;
+    CFaceRecogDoc::SetProbePrompt(prompt);
 
     EXPECT_EQ(doc->GetTestFace(), probe);
     EXPECT_EQ(doc->GetTestFace()->GetPixelColor(0, 0).rgbRed, 1);
