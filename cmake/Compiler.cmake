@@ -2,6 +2,9 @@
 # Contraction into FMA and fast-math would change results the formats and
 # tests fix to the last bit (grey values, recognizer sums, fixed-point features).
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
+if(ORVANE_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(ORVANE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -11,7 +11,7 @@ PACKAGES=(
   libexif-dev libfftw3-dev libsane-dev sane-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth x11-apps imagemagick libjpeg-turbo-progs
-  python3-opencv opencv-data
+  python3-opencv opencv-data cppcheck
 )
 
 missing=()

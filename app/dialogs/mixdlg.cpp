@@ -120,7 +120,7 @@ void CMixDlg::ReadSelections()
 
 long CMixDlg::OpOfList() const
 {
-    return m_listOpType->currentIndex() >= 0 ? m_listOpType->currentData().toLongLong() : CFaceImage::OpAnd;
+    return m_listOpType->currentIndex() >= 0 ? m_listOpType->currentData().toLongLong() : long(CFaceImage::OpAnd);
 }
 
 void CMixDlg::SetPreview(QImage image)

@@ -74,7 +74,7 @@ public:
 
     // Releases the model held, then reads path; null when it cannot be read.
     SvmModel* LoadModel(const char* path);
-    void SetParameter(SvmParameter param) { m_param = param; }
+    void SetParameter(const SvmParameter& param) { m_param = param; }
     // Only on a classifier that holds a model.
     double Predict(const SvmNode* x, float* decision) const { return SvmPredict(m_model, x, decision); }
     const SvmModel* GetModel() const { return m_model; }

@@ -8,6 +8,7 @@
 #include "modules/detector/windowscanner.h"
 
 #include <cstdio>
+#include <utility>
 
 using namespace MatrixSpace;
 
@@ -63,7 +64,7 @@ void CSvmFaceDetector::ReleaseProjection()
     m_projection = EigenResult{};
 }
 
-void CSvmFaceDetector::SetImage(CFaceImage image) { m_image = image; }
+void CSvmFaceDetector::SetImage(CFaceImage image) { m_image = std::move(image); }
 
 bool CSvmFaceDetector::RectOverlap(CRect a, CRect b, float* coverA, float* coverB)
 {
@@ -197,7 +198,8 @@ void CSvmFaceDetector::SearchCandidates(const std::vector<CRect>& boxes, CFaceIm
     }
 }
 
-int CSvmFaceDetector::ScanScale(CFaceImage grey, float scale, int offsetX, int offsetY, CFaceImage mask)
+int CSvmFaceDetector::ScanScale(const CFaceImage& grey, float scale, int offsetX, int offsetY,
+                                const CFaceImage& mask)
 {
     const int w = grey.GetWidth(), h = grey.GetHeight();
     if (w < kWindowSize || h < kWindowSize || m_stoppedEarly) return 0;

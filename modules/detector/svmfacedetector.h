@@ -48,7 +48,7 @@ public:
     // Takes values accepted in the dialog when they are usable; true when taken.
     bool AcceptParameters(const DetectParameter& p);
     void SetReload() { m_modelsLoaded = false; }
-    int ScanScale(CFaceImage grey, float scale, int offsetX, int offsetY, CFaceImage mask);
+    int ScanScale(const CFaceImage& grey, float scale, int offsetX, int offsetY, const CFaceImage& mask);
     static bool RectOverlap(CRect a, CRect b, float* coverA, float* coverB);
 
     const std::vector<CRect>& Faces() const { return m_faces; }

@@ -58,7 +58,7 @@ public:
         const ExifEntry* e = Find(tag);
         if (!e || !e->data || (e->format != EXIF_FORMAT_ASCII && e->format != EXIF_FORMAT_UNDEFINED)) return {};
         std::string text(reinterpret_cast<const char*>(e->data), e->size);
-        text = text.substr(0, text.find('\0'));
+        if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
         while (!text.empty() && text.back() == ' ') text.pop_back();
         return text;
     }

@@ -271,7 +271,7 @@ bool DecodeGif(CImageFile& file, CFaceImage& image)
         // The canvas (colour and index per pixel) and the picture made from it.
         std::string refusal;
         if (canvas.empty() && !MemoryAvailableFor(std::uint64_t(width) * height * 9, "the picture", refusal))
-            return Fail(image, refusal.c_str());
+            return Fail(image, refusal);
         if (!ReadRaster(gif, raster, desc.Width, desc.Height))
             return Fail(image, GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "truncated file");
         if (canvas.empty()) canvas.emplace_back(width, height, gif->SBackGroundColor);

@@ -16,10 +16,8 @@ enum { kAnisotropic = 8, kIsotropic = 7 };
 } // namespace
 
 MetafilePlayer::MetafilePlayer(QPainter& painter, QRectF frame, QSizeF pixels)
-    : m_painter(painter), m_frame(frame), m_pixels(pixels)
+    : m_painter(painter), m_frame(frame), m_pixels(pixels), m_pen(MakePen(0, 0, Qt::black)), m_brush(Qt::white)
 {
-    m_pen = MakePen(0, 0, Qt::black);
-    m_brush = QBrush(Qt::white);
     m_font.setPixelSize(12);
     Apply();
 }

@@ -2,7 +2,7 @@
 
 CImageIOFile::~CImageIOFile()
 {
-    Close();
+    CImageIOFile::Close();
 }
 
 bool CImageIOFile::Open(const char* filename, const char* mode)

@@ -12,7 +12,7 @@ CImageMemFile::CImageMemFile(std::uint8_t* buffer, size_t size)
 
 CImageMemFile::~CImageMemFile()
 {
-    Close();
+    CImageMemFile::Close();
 }
 
 bool CImageMemFile::Open()

@@ -182,7 +182,6 @@ TEST(FaceHandOver, RecognizeFaceOpensTheWindowOnceAndReplacesTheProbe)
 {
     FaceWorld world;
     CDemoDoc* doc = world.Detected();
-    CMainFrame* frame = world.Frame();
 
     world.Point(doc, kFaceB);
     auto* window = world.HandOver<CFaceRecognitionFrame>(ID_RECOGNIZE_FACE);
