@@ -121,6 +121,23 @@ enum : unsigned {
     ID_SPLIT_XYZ,
     ID_SPLIT_CMYK,
     ID_PSEUDO_COLORS,
+
+    // Image commands without a menu item
+    ID_PINCH = 33210,
+    ID_PUNCH,
+    ID_TWIRL,
+    ID_CYLINDER,
+    ID_BATHROOM,
+    ID_SET_TRANSPARENCY,
+    ID_REMOVE_TRANSPARENCY,
+    ID_REMOVE_ALPHA,
+    ID_INVERT_ALPHA,
+    ID_TOGGLE_ALPHA_PALETTE,
+    ID_STRIP_ALPHA,
+    ID_SPLIT_ALPHA,
+    ID_ALPHA_FROM_LIGHTNESS,
+    ID_PALETTE,
+    ID_ELLIPSE_TRANSFORM,
 };
 
 // Messages of the image workers to the view, and the views' refresh hint.

@@ -1,10 +1,12 @@
 #include "app/demodoc.h"
 
 #include "app/commandids.h"
+#include "app/dialogs/textdlg.h"
 #include "app/imagefiledialog.h"
 #include "app/imagetypes.h"
 #include "app/safesave.h"
 #include "app/services/appservices.h"
+#include "app/textstamp.h"
 #include "app/zoomsteps.h"
 #include "platform/base/stopwatch.h"
 #include "platform/ui/cmdui.h"
@@ -13,7 +15,29 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <exception>
+
 namespace {
+
+// The wait cursor while a command works on the UI thread, however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+CFaceImageJPG::EXIFINFO ReadExif(const CString& path)
+{
+    CFaceImageJPG reader;
+    if (std::FILE* file = std::fopen(path.GetString(), "rb")) {
+        reader.DecodeExif(file);
+        std::fclose(file);
+    }
+    return reader.GetExifInfo();
+}
 
 constexpr int kProgressPeriodMs = 333;
 
@@ -92,7 +116,8 @@ void CDemoDoc::RegisterCommands()
     OnCommand(ID_ZOOM_NORMAL, [this] { OnZoomNormal(); },
               [this](CCmdUI& ui) { ui.Enable(!m_bStretch && m_fZoom != 1.0f); });
 
-    // The text tool (3) comes with its dialog.
+    OnCommand(ID_TOOL_TEXT, [this] { OnToolText(); }, [this](CCmdUI& ui) { ui.SetCheck(m_nToolMode == 3); });
+    OnCommand(ID_SET_TRANSPARENCY, [this] { if (CanChangePicture()) m_bPickTransparency = true; }, pictureRule);
     const std::pair<unsigned, int> tools[] = {
         {ID_TOOL_MOVE, 0}, {ID_TOOL_SELECT, 1}, {ID_TOOL_ZOOM, 2}, {ID_TOOL_TRACKER, 4}};
     for (auto [id, mode] : tools)
@@ -141,6 +166,7 @@ bool CDemoDoc::OnOpenDocument(const CString& path)
         return false;
     }
     m_pImage = std::move(picture);
+    m_exif = m_pImage->GetType() == FORMAT_JPG ? ReadExif(path) : CFaceImageJPG::EXIFINFO{};
     UpdateStatusBar();
     RefreshViews();
 
@@ -331,6 +357,7 @@ void CDemoDoc::RunOperation(const ImageOperation& op)
     m_nCommand = op.id;
     if (op.undoStep) SubmitUndo();
     if (op.thread == OpThread::Ui) {
+        WaitCursor wait;
         CStopwatch watch;
         op.run(*m_pImage, run);
         FinishOperation(op, nullptr, std::move(run.windows), watch.ElapsedSeconds());
@@ -341,7 +368,13 @@ void CDemoDoc::RunOperation(const ImageOperation& op)
     m_pWorking->SetEscape(0);
     auto work = [picture = m_pWorking, kitCall = op.run, run = std::move(run)]() mutable {
         CStopwatch watch;
-        kitCall(*picture, run);  // the kit's result is not examined
+        // The kit's result is not examined; nothing thrown leaves the job,
+        // and the picture stays as the kit left it.
+        try {
+            kitCall(*picture, run);
+        } catch (const std::exception&) {
+            run.windows.clear();
+        }
         picture->SetProgress(100);
         return std::make_pair(std::move(run.windows), watch.ElapsedSeconds());
     };
@@ -375,6 +408,38 @@ void CDemoDoc::OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbe
         title.Format(window.title.GetString(), number, GetTitle().GetString());
         m_services.ShowPictureWindow(std::move(window.picture), title);
     }
+}
+
+void CDemoDoc::OnToolText()
+{
+    if (!HasPicture()) return;
+    CTextDlg dlg;
+    dlg.m_textInfo = m_services.TextInfo();
+    if (dlg.DoModal() != IDOK) return;
+    m_services.TextInfo() = dlg.m_textInfo;
+    m_nToolMode = 3;
+}
+
+void CDemoDoc::StampText(long x, long y)
+{
+    // A job's result would replace the stamped picture.
+    if (!CanChangePicture()) return;
+    SubmitUndo();
+    CFaceImage::tagTextInfo info;
+    ToKitTextInfo(m_services.TextInfo(), info);
+    m_pImage->DrawStringEx(x, y, &info, false);
+    RefreshViews();
+}
+
+void CDemoDoc::PickTransparentColour(long x, long y)
+{
+    m_bPickTransparency = false;
+    if (!CanChangePicture() || !m_pImage->IsInside(x, y)) return;
+    SubmitUndo();
+    const long row = m_pImage->GetHeight() - y - 1;
+    m_pImage->SetTransIndex(m_pImage->GetPixelIndex(x, row));
+    m_pImage->SetTransColor(m_pImage->GetPixelColor(x, row, true));
+    RefreshViews();
 }
 
 void CDemoDoc::ShowProgress()

@@ -15,6 +15,7 @@
 #include "app/undoring.h"
 #include "platform/base/geometry.h"
 #include "platform/image/faceimage.h"
+#include "platform/image/faceimagejpg.h"
 #include "platform/ui/document.h"
 #include "platform/ui/jobrunner.h"
 
@@ -126,6 +127,15 @@ public:
     // The transparent-colour pick is armed: the view's next left click takes it.
     bool IsPickingTransparency() const { return m_bPickTransparency; }
     void SetPickTransparency(bool armed) { m_bPickTransparency = armed; }
+    // The view's left click at picture pixel (x, y), rows from the top, while
+    // the pick is armed: disarms it and, inside the picture, makes that
+    // pixel's index and colour the transparent ones.
+    void PickTransparentColour(long x, long y);
+    // The text tool's click: stamps the text of the text-tool settings with
+    // its top at (x, y), rows from the top, after an undo step.
+    void StampText(long x, long y);
+    // The camera data of the JPEG file the picture was read from.
+    const CFaceImageJPG::EXIFINFO& GetExif() const { return m_exif; }
 
     // --- faces (the detection host keeps them) -------------------------------
     CDetectorHost& Detector() { return m_detector; }
@@ -146,6 +156,7 @@ public:
     void OnZoomIn();
     void OnZoomOut();
     void OnZoomNormal();
+    void OnToolText();
 
 signals:
     void pictureChanged();
@@ -179,6 +190,7 @@ private:
     bool m_bSmooth = false;
     float m_fZoom = 1.0f;
     bool m_bPickTransparency = false;
+    CFaceImageJPG::EXIFINFO m_exif;
     float m_fElapsed = 0;
     CJobSlot m_processJob;
     // The running job's copy of the picture: its progress is shown and a

@@ -214,7 +214,11 @@ void CDemoView::OnLButtonDown(CPoint point, Qt::KeyboardModifiers keys)
     CDemoDoc* doc = GetDocument();
     if (!doc) return;
     if (const Tool* tool = CurrentTool(); tool && tool->press) (this->*tool->press)(point, keys);
-    if (!doc->IsPickingTransparency()) {
+    if (doc->IsPickingTransparency()) {
+        long x = -1, y = -1;
+        ClientToImage(point, x, y);
+        doc->PickTransparentColour(x, y);
+    } else {
         m_antsTimer.stop();
         doc->Outline().count = 0;
         m_nAntsPhase = 0;
@@ -240,10 +244,15 @@ void CDemoView::ZoomOutClick(CPoint, Qt::KeyboardModifiers)
     if (!GetDocument()->IsPickingTransparency()) PostCommand(ID_ZOOM_OUT);
 }
 
-void CDemoView::TextClick(CPoint, Qt::KeyboardModifiers)
+void CDemoView::TextClick(CPoint point, Qt::KeyboardModifiers)
 {
-    // One stamp per choice of the text tool; the stamp itself comes with it.
-    GetDocument()->SetToolMode(-1);
+    // One stamp per choice of the text tool.
+    CDemoDoc* doc = GetDocument();
+    doc->SetToolMode(-1);
+    long x = 0, y = 0;
+    if (!ClientToImage(point, x, y)) return;
+    doc->StampText(x, y);
+    viewport()->update();
 }
 
 void CDemoView::OnLButtonUp(CPoint point)

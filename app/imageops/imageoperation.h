@@ -8,6 +8,7 @@
 
 #include "platform/base/cstring.h"
 
+#include <any>
 #include <array>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ struct OpRun {
     OpParams params{};
     // Pictures of other documents that the dialog chose (copies, so a job may read them).
     std::vector<std::shared_ptr<const CFaceImage>> sources;
+    // What a dialog chose beyond p0..p4, typed by the row that asks.
+    std::any extra;
     std::vector<NewPicture> windows;
 };
 
@@ -58,3 +61,16 @@ struct ImageOperation {
 
 // Every image command that is a row; the document registers them all.
 const std::vector<ImageOperation>& ImageOperations();
+// The row of a command id; null when no row has it.
+const ImageOperation* FindImageOperation(unsigned id);
+
+// The decrease-colour-depth command's steps (p0 bits, p1 optimised palette,
+// p2 error diffusion, p3 colours).
+void DecreaseBppSteps(CFaceImage& picture, const OpParams& params);
+
+// The groups of rows, one file each.
+void AddPlainOperations(std::vector<ImageOperation>& rows);      // jobs without a dialog
+void AddDialogOperations(std::vector<ImageOperation>& rows);     // jobs with a parameter dialog
+void AddPictureOperations(std::vector<ImageOperation>& rows);    // in place on the UI thread
+void AddNewPictureOperations(std::vector<ImageOperation>& rows); // new windows
+void AddAlphaOperations(std::vector<ImageOperation>& rows);      // transparency and alpha channel

@@ -3,20 +3,25 @@
 // undo step that changes the picture, is timed and follows the rule).
 #include "app/imageops/imageoperation.h"
 
-#include "app/commandids.h"
-#include "platform/image/faceimage.h"
+#include <algorithm>
 
 const std::vector<ImageOperation>& ImageOperations()
 {
-    static const std::vector<ImageOperation> kOperations = {
-        {.id = ID_GRAYSCALE, .run = [](CFaceImage& p, OpRun&) { p.GrayScale(); }},
-        {.id = ID_WINDOW_DUPLICATE,
-         .run = [](CFaceImage& p,
-                   OpRun& run) { run.windows.push_back({std::make_unique<CFaceImage>(p, true, true, true), "Copy %d of %s"}); },
-         .thread = OpThread::Ui,
-         .undoStep = false,
-         .changesPicture = false,
-         .timed = false},
-    };
+    static const std::vector<ImageOperation> kOperations = [] {
+        std::vector<ImageOperation> rows;
+        AddPlainOperations(rows);
+        AddDialogOperations(rows);
+        AddPictureOperations(rows);
+        AddNewPictureOperations(rows);
+        AddAlphaOperations(rows);
+        return rows;
+    }();
     return kOperations;
+}
+
+const ImageOperation* FindImageOperation(unsigned id)
+{
+    const auto& rows = ImageOperations();
+    auto it = std::find_if(rows.begin(), rows.end(), [id](const ImageOperation& op) { return op.id == id; });
+    return it == rows.end() ? nullptr : &*it;
 }
