@@ -249,6 +249,7 @@ void CDemoView::TextClick(CPoint point, Qt::KeyboardModifiers)
     // One stamp per choice of the text tool.
     CDemoDoc* doc = GetDocument();
     doc->SetToolMode(-1);
+    doc->Services().CommandsChanged();  // no tool button stays marked
     long x = 0, y = 0;
     if (!ClientToImage(point, x, y)) return;
     doc->StampText(x, y);

@@ -160,6 +160,8 @@ TEST(PictureCommands, TextToolStampsOnceWithAnUndoStep)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     Pump();
     EXPECT_EQ(doc->GetToolMode(), -1);
+    for (unsigned id : {ID_TOOL_MOVE, ID_TOOL_SELECT, ID_TOOL_ZOOM, ID_TOOL_TEXT, ID_TOOL_TRACKER})
+        EXPECT_EQ(world.Frame()->QueryCommand(id).m_nCheck, 0) << id;
     EXPECT_EQ(doc->GetUndoLevel(), 1);
     int lit = 0;
     for (int y = 0; y < 80; ++y)
