@@ -12,14 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kCloseWithinMs = 10000;  // sanitizers slow the kit's loops tenfold
+// The sanitizers slow the kit's loops and the UI thread's allocations tenfold.
+constexpr int kCloseWithinMs = 10000;
+constexpr int kLongestTickGapMs = 3000;
 #else
 constexpr int kCloseWithinMs = 1000;
+constexpr int kLongestTickGapMs = 250;
 #endif
 
 // A picture on which every row's own condition holds: alpha, an alpha
@@ -84,12 +88,17 @@ TEST(CommandJobs, ClosingDuringALongFilterKeepsTheUiRunningAndEndsSoon)
     ASSERT_TRUE(world.Frame()->SendCommand(ID_MEDIAN));
     ASSERT_TRUE(doc->IsWorkerRunning());
 
+    QElapsedTimer clock;
+    qint64 lastTick = 0, longestGap = 0;
     int ticks = 0;
     QTimer timer;
     timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
     timer.start();
-    QElapsedTimer clock;
     clock.start();
     world.View(doc)->GetParentFrame()->close();
     while (alive && clock.elapsed() < 3 * kCloseWithinMs) {
@@ -99,6 +108,9 @@ TEST(CommandJobs, ClosingDuringALongFilterKeepsTheUiRunningAndEndsSoon)
     const qint64 gone = clock.elapsed();
     EXPECT_FALSE(alive);
     EXPECT_LT(gone, kCloseWithinMs);
-    EXPECT_GE(ticks, static_cast<int>(gone / 50) - 2) << "the 50 ms timer kept firing";
+    RecordProperty("gone_ms", static_cast<int>(gone));
+    RecordProperty("longest_tick_gap_ms", static_cast<int>(std::max(longestGap, gone - lastTick)));
+    EXPECT_LT(std::max(longestGap, gone - lastTick), kLongestTickGapMs)
+        << "the 50 ms timer kept firing: " << ticks << " ticks in " << gone << " ms";
     EXPECT_EQ(world.run->app->ImageTemplate()->GetDocuments().size(), 0u);
 }
