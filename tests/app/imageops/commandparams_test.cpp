@@ -6,6 +6,7 @@
 #include "app/dialogs/gammadlg.h"
 #include "app/dialogs/resampledlg.h"
 #include "app/dialogs/rotatedlg.h"
+#include "app/dialogs/skewdlg.h"
 #include "app/dialogs/thresholddlg.h"
 #include "app/imageops/opparams.h"
 
@@ -110,4 +111,33 @@ TEST(CommandParams, ValuesOutOfRangeRunNothing)
         world.Frame()->activateWindow();
         Pump();
     }
+}
+
+// Skew is preset with the picture's size and interpolation on; its slopes
+// reach the kit as p x 0.001 and its pivot as typed.
+TEST(CommandParams, SkewPassesSlopesAndPivotAsTheDialogGaveThem)
+{
+    ImageDocWorld world;
+    auto original = Gradient(40, 30);
+    CDemoDoc* doc = world.NewDocument(std::make_unique<CFaceImage>(*original));
+    int width = 0, height = 0, interpolate = 0;
+    DialogAnswer answer([&](CImageDlg& d) {
+        auto& dlg = dynamic_cast<CSkewDlg&>(d);
+        width = dlg.m_nWidth;
+        height = dlg.m_nHeight;
+        interpolate = dlg.m_bInterpolate;
+        dlg.m_editPivotX->setText("7");
+        dlg.m_editPivotY->setText("5");
+    });
+    ASSERT_TRUE(world.Frame()->SendCommand(ID_SKEW));
+    ASSERT_TRUE(WaitIdle(doc));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    EXPECT_EQ(interpolate, 1);
+    const OpParams p = doc->GetParams();
+    EXPECT_EQ(p[2], 7);
+    EXPECT_EQ(p[3], 5);
+    EXPECT_EQ(p[4], 1);
+    original->Skew(p[0] * 0.001f, p[1] * 0.001f, 7, 5, true);
+    EXPECT_TRUE(Bytes(*doc->GetPicture()) == Bytes(*original));
 }
