@@ -52,8 +52,11 @@ TEST(CommandJobs, EveryCommandWaitsForTheDocumentsJob)
     CMainFrame* frame = world.Frame();
     std::vector<unsigned> ids{ID_SET_TRANSPARENCY, ID_EDIT_UNDO, ID_FILE_SAVE_AS};
     for (const ImageOperation& op : ImageOperations()) ids.push_back(op.id);
-    for (unsigned id : ids)
-        if (id != ID_EDIT_UNDO) EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
+    for (unsigned id : ids) {
+        if (id != ID_EDIT_UNDO) {
+            EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
+        }
+    }
 
     std::atomic<bool> release{false};
     const ImageOperation held{.id = 0, .run = [&](CFaceImage&, OpRun&) {
