@@ -131,10 +131,15 @@ void CDemoApp::OnFileOpen()
         OpenDocumentFile(name);
 }
 
+CString CDemoApp::GetWebAddress() const
+{
+    // A reserved example address until the product has its own.
+    return GetProfileString("Links", "WebAddress", "https://www.example.com/orvane/");
+}
+
 void CDemoApp::OnAppAbout()
 {
-    CAboutDlg dlg(QString::fromUtf8(GetProfileString("Links", "WebAddress", "https://www.example.com/orvane/").GetString()),
-                  m_pMainWnd);
+    CAboutDlg dlg(QString::fromUtf8(GetWebAddress().GetString()), m_pMainWnd);
     dlg.exec();
 }
 

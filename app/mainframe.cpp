@@ -6,6 +6,7 @@
 #include "app/busyindicator.h"
 #include "app/commandids.h"
 #include "app/demoapp.h"
+#include "app/mdibackground.h"
 #include "app/services/appservices.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/uithread.h"
@@ -18,6 +19,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
@@ -67,6 +69,7 @@ bool CMainFrame::Create()
     CreateHistogramBar();
     m_bFullScreen = false;
     RestoreWindowRect();
+    AttachClientPane();
     InstallAccelerators();
     setAcceptDrops(true);
     return true;
@@ -118,6 +121,14 @@ void CMainFrame::CreateHistogramBar()
     m_wndHistogramBar->setFloating(true);
     m_wndHistogramBar->hide();
     connect(m_wndHistogramBar, &QDockWidget::visibilityChanged, this, [this] { RequestUpdateUI(); });
+}
+
+void CMainFrame::AttachClientPane()
+{
+    m_wndClientPane.SetBackground(MakeMdiBackground(MdiArea()->palette().color(QPalette::Dark)));
+    if (CDemoApp* app = AfxGetDemoApp())
+        m_wndClientPane.SetCaption(BackgroundCaption(QString::fromUtf8(app->GetWebAddress().GetString())));
+    m_wndClientPane.AttachToFrame(this);
 }
 
 void CMainFrame::RestoreWindowRect()

@@ -4,6 +4,7 @@
 // busyindicator.cpp, the saved rectangle in windowplacement.cpp.
 #pragma once
 
+#include "platform/ui/mdiclientpane.h"
 #include "platform/ui/mdiframewnd.h"
 #include <vector>
 
@@ -48,6 +49,7 @@ public:
     CBusyIndicator* Busy() const { return m_pBusy; }
     CStatusBar* StatusBar() const { return m_wndStatusBar; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
+    CMDIClientPane& ClientPane() { return m_wndClientPane; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +63,7 @@ private:
     void CreateStatusBar();
     void CreateBusyBar();
     void CreateHistogramBar();
+    void AttachClientPane();
     void RestoreWindowRect();
     void SaveSettings();
     void OnViewFullScreen();
@@ -73,6 +76,7 @@ private:
     void AddMenuStylePopup(QMenu* view);
 
     CAppServices& m_services;
+    CMDIClientPane m_wndClientPane;
     bool m_bFullScreen = false;
     QDockWidget* m_wndHistogramBar = nullptr;
     CBandProgressCtrl* m_wndBusyBar = nullptr;

@@ -21,8 +21,7 @@
 #include <QUrl>
 
 namespace {
-// Reserved example addresses until the product has its own.
-const char* const kDefaultWebAddress = "https://www.example.com/orvane/";
+// Reserved example address until the product has its own.
 const char* const kDefaultSupportMail = "support@example.com";
 }  // namespace
 
@@ -118,7 +117,7 @@ void CMainFrame::OnHelpFinder()
 void CMainFrame::OnHelpForum()
 {
     CDemoApp* app = AfxGetDemoApp();
-    OpenLink(QString::fromUtf8(app->GetProfileString("Links", "WebAddress", kDefaultWebAddress).GetString()));
+    OpenLink(QString::fromUtf8(app->GetWebAddress().GetString()));
 }
 
 void CMainFrame::OnHelpSendFeedback()
