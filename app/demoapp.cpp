@@ -1,4 +1,6 @@
 #include "app/demoapp.h"
+#include "app/imagefiledialog.h"
+#include "app/qttranslations.h"
 
 #include "app/aboutdlg.h"
 #include "app/mainframe.h"
@@ -58,6 +60,7 @@ bool CDemoApp::InitInstance()
     // Data and code are found beside the program file, never in the
     // directory the program happens to be started from.
     m_strAppDir = ::GetAppDir();
+    LoadQtTranslations();
     m_strHelpPath = m_strAppDir + "/data/orvane-help.html";
     SetProfilePath(m_strAppDir + "/Orvane.ini");
     LoadStdProfileSettings(9);
@@ -86,6 +89,8 @@ bool CDemoApp::InitInstance()
     m_services->SetDetectorModules(ReadModuleMenu(ModuleKind::Detector, firstError()));
     m_pImageTemplate->m_hMenuShared = frame->BuildImageDocMenu();
     frame->SetDefaultMenu(frame->BuildMainMenu());
+    m_pFaceDBTemplate->m_hMenuShared = frame->BuildMainMenu(true);
+    m_pFaceBrowseTemplate->m_hMenuShared = m_pFaceDBTemplate->m_hMenuShared;
 
     // A face database change that a kill or power loss interrupted is settled
     // before any window reads the pictures.
@@ -127,7 +132,7 @@ void CDemoApp::OnFileOpen()
 {
     CString name;
     int type = -1;
-    if (PromptForFileName(name, 0, 0, true, &type))
+    if (PromptForFileName(name, 0, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true, &type))
         OpenDocumentFile(name);
 }
 

@@ -35,7 +35,10 @@ QString QtFilter(const CString& description, const CString& patterns)
 {
     CString list = patterns;
     list.Replace(';', ' ');
-    return QString::fromUtf8(description.GetString()) + " (" + QString::fromUtf8(list.GetString()) + ")";
+    QString text = QString::fromUtf8(description.GetString());
+    QString shown = " (" + QString::fromUtf8(list.GetString()) + ")";
+    // A description that already names its patterns keeps them once.
+    return text.endsWith(shown) ? text : text + shown;
 }
 
 // "text|patterns|text|patterns||" into pairs.

@@ -46,7 +46,7 @@ CMainFrame* AfxGetMainFrame()
 
 CMainFrame::CMainFrame(CAppServices& services) : m_services(services)
 {
-    setWindowTitle("OrvaneV5.0");
+    SetTitle("OrvaneV5.0");
     RegisterCommands();
     connect(&m_services, &CAppServices::commandsChanged, this, &CMainFrame::RequestUpdateUI);
     connect(&m_services.Jobs(), &CJobRunner::jobEnded, this, &CMainFrame::RequestUpdateUI);
@@ -146,8 +146,22 @@ void CMainFrame::RestoreWindowRect()
     } else {
         resize(850, 650);
     }
-    // The histogram bar floats near the frame's top right corner.
-    m_wndHistogramBar->move(geometry().right() - 300, geometry().top() + 80);
+}
+
+void CMainFrame::ToggleHistogramBar()
+{
+    if (m_wndHistogramBar->isVisible()) {
+        m_wndHistogramBar->hide();
+        return;
+    }
+    // It first floats near the frame's top right corner, where the frame
+    // is now; later the user's own placement stays.
+    if (!m_bHistogramPlaced) {
+        QRect frame = frameGeometry();
+        m_wndHistogramBar->move(frame.right() - 300, frame.top() + 80);
+        m_bHistogramPlaced = true;
+    }
+    m_wndHistogramBar->show();
 }
 
 void CMainFrame::ShowBusyIndicator(unsigned id)
@@ -176,7 +190,8 @@ void CMainFrame::SaveSettings()
     if (!app)
         return;
     Qt::WindowStates state = windowState();
-    app->WriteProfileInt("Screen", "maximized", (state & Qt::WindowMaximized) ? 1 : 0);
+    bool maximized = m_bFullScreen ? m_bMaximizedBeforeFullScreen : bool(state & Qt::WindowMaximized);
+    app->WriteProfileInt("Screen", "maximized", maximized ? 1 : 0);
     if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
         QRect g(pos(), size());
         QSize screen = this->screen() ? this->screen()->size() : QSize(1024, 768);

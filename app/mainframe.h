@@ -27,8 +27,10 @@ public:
     // Toolbar, status bar, busy bar, histogram bar, the saved rectangle.
     bool Create();
 
-    // Menu 128, shown while no document is open.
-    QMenu* BuildMainMenu();
+    // Menu 128, shown while no document is open; with a window popup, the
+    // face database and browse windows' menu, so that a maximised face
+    // window still leads to the other windows.
+    QMenu* BuildMainMenu(bool withWindowPopup = false);
     // Menu 129 of the image documents; the module popup is appended to its
     // "人脸检测" popup (position 6) from the detector list.
     QMenu* BuildImageDocMenu();
@@ -63,6 +65,7 @@ private:
     void CreateStatusBar();
     void CreateBusyBar();
     void CreateHistogramBar();
+    void ToggleHistogramBar();
     void AttachClientPane();
     void RestoreWindowRect();
     void SaveSettings();
@@ -78,6 +81,10 @@ private:
     CAppServices& m_services;
     CMDIClientPane m_wndClientPane;
     bool m_bFullScreen = false;
+    // Whether the frame was maximised when full screen began: what leaving
+    // full screen and closing in it keep.
+    bool m_bMaximizedBeforeFullScreen = false;
+    bool m_bHistogramPlaced = false;
     QDockWidget* m_wndHistogramBar = nullptr;
     CBandProgressCtrl* m_wndBusyBar = nullptr;
     CStatusBar* m_wndStatusBar = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/ui/doctemplate.h"
 #include "platform/ui/mdichildwnd.h"
 #include "platform/ui/menubuild.h"
+#include "platform/ui/selectwindowdlg.h"
 #include "platform/ui/stdcmdids.h"
 #include "platform/ui/view.h"
 #include "platform/ui/winapp.h"
@@ -58,6 +59,8 @@ CMDIFrameWnd::CMDIFrameWnd() : m_pMdiArea(new QMdiArea(this))
             // child while focus is outside it.
             ui.SetCheck(n < listed.size() && listed[n] == m_pMdiArea->currentSubWindow());
         });
+    OnCommand(ID_WINDOW_MORE, [this] { OnWindowMore(); });
+    InstallWindowSwitchKeys();
 }
 
 CMDIFrameWnd::~CMDIFrameWnd()
@@ -150,6 +153,55 @@ void CMDIFrameWnd::UpdateWindowMenu(QMenu* popup)
         QAction* a = MenuBuild::Item(popup, ID_WINDOW_CHILD_FIRST + unsigned(i), QString("&%1 %2").arg(i + 1).arg(title));
         a->setProperty(kWindowListProperty, true);
     }
+    if (VisibleChildCount() > listed.size())
+        MenuBuild::Item(popup, ID_WINDOW_MORE, "更多窗口(&M)...")->setProperty(kWindowListProperty, true);
+}
+
+size_t CMDIFrameWnd::VisibleChildCount() const
+{
+    size_t n = 0;
+    for (CMDIChildWnd* f : GetChildFrames())
+        n += !f->isHidden();
+    return n;
+}
+
+void CMDIFrameWnd::OnWindowMore()
+{
+    std::vector<QMdiSubWindow*> windows;
+    for (CMDIChildWnd* f : GetChildFrames())
+        if (!f->isHidden())
+            windows.push_back(f);
+    CSelectWindowDlg dlg(windows, m_pMdiArea->currentSubWindow(), this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    if (auto* chosen = qobject_cast<CMDIChildWnd*>(dlg.Selected())) {
+        if (chosen->isMinimized())
+            chosen->showNormal();
+        chosen->MDIActivate();
+    }
+}
+
+void CMDIFrameWnd::InstallWindowSwitchKeys()
+{
+    // The usual keys to step through the document windows, wherever the
+    // focus is inside the frame (a face window's own controls included).
+    const struct {
+        const char* keys;
+        bool next;
+    } steps[] = {{"Ctrl+F6", true}, {"Ctrl+Tab", true}, {"Ctrl+Shift+F6", false}, {"Ctrl+Shift+Tab", false}};
+    for (const auto& step : steps) {
+        auto* a = new QAction(this);
+        a->setShortcut(QKeySequence(step.keys));
+        a->setShortcutContext(Qt::WindowShortcut);
+        bool next = step.next;
+        connect(a, &QAction::triggered, this, [this, next] {
+            if (next)
+                m_pMdiArea->activateNextSubWindow();
+            else
+                m_pMdiArea->activatePreviousSubWindow();
+        });
+        addAction(a);
+    }
 }
 
 std::vector<CCmdTarget*> CMDIFrameWnd::Route() const
@@ -200,6 +252,27 @@ bool CMDIFrameWnd::HasVisibleChild() const
     return false;
 }
 
+void CMDIFrameWnd::SetTitle(const QString& title)
+{
+    m_strTitle = title;
+    OnUpdateFrameTitle();
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle()
+{
+    // The current window, not the active one: the caption stays while a
+    // dialog has the focus.
+    QMdiSubWindow* current = m_pMdiArea->currentSubWindow();
+    disconnect(m_titleConnection);
+    QString title = m_strTitle;
+    if (current) {
+        m_titleConnection = connect(current, &QWidget::windowTitleChanged, this, &CMDIFrameWnd::OnUpdateFrameTitle);
+        if (!current->windowTitle().isEmpty())
+            title += " - " + current->windowTitle();
+    }
+    setWindowTitle(title);
+}
+
 void CMDIFrameWnd::SetDefaultMenu(QMenu* menu)
 {
     m_pDefaultMenu = menu;
@@ -237,6 +310,7 @@ void CMDIFrameWnd::OnActiveSubWindowChanged(QMdiSubWindow* sub)
                 ShowMenu(m_pDefaultMenu);
         });
     }
+    OnUpdateFrameTitle();
     emit activeChildChanged(child);
     RequestUpdateUI();
 }

@@ -46,6 +46,10 @@ public:
     CCmdUI QueryCommand(unsigned id);
     bool IsCommandEnabled(unsigned id) { return QueryCommand(id).m_bEnabled; }
 
+    // The caption: this title, then the current document window's title.
+    void SetTitle(const QString& title);
+    void OnUpdateFrameTitle();
+
     // The menu shown while no child frame is active (its popups are the
     // menu bar's entries). The frame does not own it.
     void SetDefaultMenu(QMenu* menu);
@@ -75,8 +79,13 @@ private:
     void ShowMenu(QMenu* menu);
     void RetryClose();
     bool HasVisibleChild() const;
+    size_t VisibleChildCount() const;
+    void OnWindowMore();
+    void InstallWindowSwitchKeys();
 
     QMdiArea* m_pMdiArea;
+    QString m_strTitle;
+    QMetaObject::Connection m_titleConnection;
     QMenu* m_pDefaultMenu = nullptr;
     QMenu* m_pShownMenu = nullptr;
     std::vector<QAction*> m_uiActions;

@@ -1,0 +1,210 @@
+// The main frame's caption, window handling and Qt's own texts.
+#include "tests/app/shell/shelltestsupport.h"
+
+#include "app/commandids.h"
+#include "app/qttranslations.h"
+#include "platform/ui/menubuild.h"
+#include "platform/ui/selectwindowdlg.h"
+#include "platform/ui/stdcmdids.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QMenu* MenuBarPopup(CMainFrame* frame, const QString& text)
+{
+    for (QAction* entry : frame->menuBar()->actions())
+        if (entry->text() == text)
+            return entry->menu();
+    return nullptr;
+}
+
+QAction* ItemOf(QMenu* popup, unsigned id)
+{
+    if (!popup)
+        return nullptr;
+    emit popup->aboutToShow();
+    for (QAction* a : popup->actions())
+        if (CommandIdOf(a) == id)
+            return a;
+    return nullptr;
+}
+
+TEST(FrameCaption, ShowsTheCurrentDocumentsTitle)
+{
+    ImageDocWorld world;
+    CMainFrame* frame = world.Frame();
+    EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0");
+    CDemoDoc* a = world.NewDocument(Gradient(20, 20));
+    EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0 - Orvane1");
+    CDemoDoc* b = world.NewDocument(Gradient(20, 20));
+    EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0 - Orvane2");
+    b->SetTitle("holiday.jpg");
+    EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0 - holiday.jpg");
+    FrameOf(b)->DestroyWindow();
+    Pump();
+    EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0 - Orvane1");
+    FrameOf(a)->DestroyWindow();
+    Pump();
+    EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0");
+}
+
+TEST(FileOpen, AsksForAnExistingFileAndNamesAllFilesOnce)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    auto previous = CImageFileDialog::SetModalHook([&](CImageFileDialog& dialog) {
+        mode = dialog.fileMode();
+        return IDCANCEL;
+    });
+    run.Frame()->SendCommand(ID_FILE_OPEN);
+    CImageFileDialog::SetModalHook(previous);
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+
+    CImageFileDialog plain(true, CString(), CString(), OFN_FILEMUSTEXIST);
+    EXPECT_EQ(plain.nameFilters().join("|").toStdString(), "所有文件 (*.*)");
+}
+
+TEST(FullScreen, ClosingInItKeepsTheMaximisedStateAndTheSavedRectangle)
+{
+    // Closing in full screen, and after leaving it again.
+    for (auto [maximised, toggles] : {std::pair{true, 1}, {false, 1}, {true, 2}, {false, 2}}) {
+        SCOPED_TRACE(::testing::Message() << maximised << " " << toggles);
+        ProgramDir dir;
+        dir.Write("Screen/left", 120);
+        dir.Write("Screen/top", 90);
+        dir.Write("Screen/right", 920);
+        dir.Write("Screen/bottom", 690);
+        dir.Write("Screen/maximized", maximised ? 1 : 0);
+        {
+            ProgramRun run;
+            for (int i = 0; i < toggles; ++i)
+                run.Frame()->SendCommand(ID_VIEW_FULLSCREEN);
+            Pump();
+            ASSERT_EQ(run.Frame()->IsFullScreen(), toggles == 1);
+            if (toggles == 2) {
+                EXPECT_EQ(run.Frame()->isMaximized(), maximised);
+            }
+        }
+        EXPECT_EQ(dir.Read("Screen/maximized").toInt(), maximised ? 1 : 0);
+        EXPECT_EQ(dir.Read("Screen/left").toInt(), 120);
+        EXPECT_EQ(dir.Read("Screen/bottom").toInt(), 690);
+    }
+}
+
+TEST(RecognitionMenu, RegisterItemHasItsText)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    QMenu* menu = run.app->RecogTemplate()->m_hMenuShared;
+    ASSERT_NE(menu, nullptr);
+    QAction* item = ItemOf(MenuBuild::PopupAt(menu, 3), ID_REGISTER_RECOGNIZER);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), "识别算法注册");
+}
+
+TEST(HistogramBar, FirstShowsBesideTheFrameWhereverItIs)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    CMainFrame* frame = run.Frame();
+    frame->move(310, 170);
+    Pump();
+    frame->SendCommand(ID_VIEW_HISTOGRAM);
+    Pump();
+    QDockWidget* bar = frame->HistogramBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pos(), QPoint(frame->frameGeometry().right() - 300, frame->frameGeometry().top() + 80));
+}
+
+TEST(WindowMenu, OffersAllWindowsBeyondNineAndFaceWindowsHaveIt)
+{
+    ImageDocWorld world;
+    CMainFrame* frame = world.Frame();
+    frame->resize(900, 700);
+    frame->show();
+    std::vector<CDemoDoc*> docs;
+    for (int i = 0; i < 11; ++i)
+        docs.push_back(world.NewDocument(Gradient(20, 20)));
+    QAction* more = ItemOf(MenuBarPopup(frame, "窗口(&W)"), ID_WINDOW_MORE);
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text().toStdString(), "更多窗口(&M)...");
+
+    // The list holds all eleven; choosing the first activates it.
+    int listed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CSelectWindowDlg*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        listed = dlg->List()->count();
+        dlg->List()->setCurrentRow(0);
+        dlg->accept();
+    });
+    more->trigger();
+    Pump();
+    EXPECT_EQ(listed, 11);
+    EXPECT_EQ(frame->GetActiveDocument(), docs[0]);
+
+    // Ctrl+F6 steps to another window wherever the focus is in the frame.
+    QApplication::setActiveWindow(frame);
+    QTest::keyClick(frame, Qt::Key_F6, Qt::ControlModifier);
+    Pump();
+    EXPECT_NE(frame->GetActiveDocument(), docs[0]);
+
+    // The face database window's menu has the window popup too.
+    QMenu* faceMenu = world.run->app->FaceDBTemplate()->m_hMenuShared;
+    ASSERT_NE(faceMenu, nullptr);
+    bool hasWindowPopup = false;
+    for (QAction* entry : faceMenu->actions())
+        hasWindowPopup |= entry->text() == "窗口(&W)";
+    EXPECT_TRUE(hasWindowPopup);
+}
+
+TEST(Tile, ManyWindowsStayInsideTheFrameWhichKeepsItsSize)
+{
+    ImageDocWorld world;
+    CMainFrame* frame = world.Frame();
+    frame->resize(1000, 700);
+    frame->show();
+    Pump();
+    for (int i = 0; i < 25; ++i)
+        world.NewDocument(Gradient(300, 200));
+    QSize before = frame->size();
+    frame->SendCommand(ID_WINDOW_TILE_HORZ);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(frame->size(), before);
+    QRect area = frame->MdiArea()->viewport()->rect();
+    std::vector<QRect> tiled;
+    for (QMdiSubWindow* w : frame->MdiArea()->subWindowList()) {
+        EXPECT_TRUE(area.contains(w->geometry())) << w->geometry().x() << "," << w->geometry().y() << " "
+                                                  << w->width() << "x" << w->height();
+        tiled.push_back(w->geometry());
+    }
+    // Nothing re-fits itself afterwards.
+    WaitFor([] { return false; }, 300);
+    std::vector<QRect> later;
+    for (QMdiSubWindow* w : frame->MdiArea()->subWindowList())
+        later.push_back(w->geometry());
+    EXPECT_EQ(later, tiled);
+    EXPECT_EQ(frame->size(), before);
+}
+
+TEST(QtTexts, AreChinese)
+{
+    ASSERT_TRUE(LoadQtTranslations());
+    EXPECT_TRUE(LoadQtTranslations());
+    QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    EXPECT_NE(yes.toStdString(), "&Yes");
+    EXPECT_TRUE(yes.contains(QString::fromUtf8("是"))) << yes.toStdString();
+}
+
+}  // namespace
