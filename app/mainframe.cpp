@@ -141,8 +141,7 @@ void CMainFrame::RestoreWindowRect()
     for (QScreen* s : QGuiApplication::screens())
         screens.append(s->geometry());
     if (IsUsableWindowRect(r, screens)) {
-        move(r.left, r.top);
-        resize(r.Width(), r.Height());
+        setGeometry(r.left, r.top, r.Width(), r.Height());
     } else {
         resize(850, 650);
     }
@@ -155,13 +154,14 @@ void CMainFrame::ToggleHistogramBar()
         return;
     }
     // It first floats near the frame's top right corner, where the frame
-    // is now; later the user's own placement stays.
+    // is now; later the user's own placement stays. Placed once shown: a
+    // window manager places a floating bar that was moved while hidden.
+    m_wndHistogramBar->show();
     if (!m_bHistogramPlaced) {
         QRect frame = frameGeometry();
         m_wndHistogramBar->move(frame.right() - 300, frame.top() + 80);
         m_bHistogramPlaced = true;
     }
-    m_wndHistogramBar->show();
 }
 
 void CMainFrame::ShowBusyIndicator(unsigned id)
@@ -193,7 +193,10 @@ void CMainFrame::SaveSettings()
     bool maximized = m_bFullScreen ? m_bMaximizedBeforeFullScreen : bool(state & Qt::WindowMaximized);
     app->WriteProfileInt("Screen", "maximized", maximized ? 1 : 0);
     if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-        QRect g(pos(), size());
+        // The client area, as restoring places it: a window manager puts
+        // its title bar above that, so saving the outer rectangle would
+        // move the window up by a title bar at every start.
+        QRect g = geometry();
         QSize screen = this->screen() ? this->screen()->size() : QSize(1024, 768);
         WriteWindowRect(*app, RectToSave(CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()),
                                          screen.width(), screen.height()));

@@ -123,7 +123,9 @@ TEST(HistogramBar, FirstShowsBesideTheFrameWhereverItIs)
     Pump();
     QDockWidget* bar = frame->HistogramBar();
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->pos(), QPoint(frame->frameGeometry().right() - 300, frame->frameGeometry().top() + 80));
+    QPoint beside(frame->frameGeometry().right() - 300, frame->frameGeometry().top() + 80);
+    WaitFor([&] { return bar->pos() == beside; }, 500);
+    EXPECT_EQ(bar->pos(), beside);
 }
 
 TEST(WindowMenu, OffersAllWindowsBeyondNineAndFaceWindowsHaveIt)
