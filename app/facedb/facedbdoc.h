@@ -13,7 +13,8 @@ class CFaceDBDoc : public CDocument {
     Q_OBJECT
 public:
     // Without services (a window made on its own) stored changes tell no one.
-    explicit CFaceDBDoc(CAppServices* services = nullptr) : m_services(services) {}
+    // The database stores each change at once: there is nothing to save.
+    explicit CFaceDBDoc(CAppServices* services = nullptr);
 
     bool OnNewDocument() override;
 

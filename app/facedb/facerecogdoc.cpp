@@ -24,6 +24,7 @@ CFaceRecogDoc::CFaceRecogDoc(CAppServices& services) : m_services(services), m_h
     m_host.m_busyWhile = [this](int id) { return m_services.BusyWhile(static_cast<unsigned>(id)); };
     m_host.m_onDone = [this](RecogWork work, RecogOutcome outcome) { OnWorkDone(work, std::move(outcome)); };
     RegisterCommands();
+    DisableSaving();
     LoadRecognizer(0);
 }
 

@@ -2,6 +2,7 @@
 #include "tests/app/shell/shelltestsupport.h"
 
 #include "app/commandids.h"
+#include "app/helpwindow.h"
 #include "app/qttranslations.h"
 #include "platform/ui/menubuild.h"
 #include "platform/ui/selectwindowdlg.h"
@@ -12,6 +13,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -207,6 +211,101 @@ TEST(QtTexts, AreChinese)
     QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
     EXPECT_NE(yes.toStdString(), "&Yes");
     EXPECT_TRUE(yes.contains(QString::fromUtf8("是"))) << yes.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceWindows, OfferNoSaveAndKeepTheirButtonsInView)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    CMainFrame* frame = run.Frame();
+    frame->resize(1000, 750);
+    frame->show();
+    frame->SendCommand(ID_FACEDB_MANAGE);
+    Pump();
+    ASSERT_TRUE(IsFaceDBOpen());
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_FILE_SAVE));
+    EXPECT_FALSE(frame->IsCommandEnabled(ID_FILE_SAVE_AS));
+
+    // Restored and made as small as it goes: every button still shows whole.
+    CMDIChildWnd* window = frame->MDIGetActive();
+    ASSERT_NE(window, nullptr);
+    window->showNormal();
+    window->resize(120, 90);
+    Pump();
+    QWidget* content = window->widget();
+    QList<QPushButton*> buttons = content->findChildren<QPushButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QPushButton* b : buttons) {
+        if (!b->isVisible())
+            continue;
+        QRect inContent(b->mapTo(content, QPoint()), b->size());
+        EXPECT_TRUE(content->rect().contains(inContent)) << b->text().toStdString();
+    }
+}
+
+TEST(MessageBoxes, ShowAnIconAndTheirWholeCaption)
+{
+    MessageBoxHook previous = SetMessageBoxHook(nullptr);
+    struct Seen {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int width = 0, titleWidth = 0;
+    };
+    auto show = [](unsigned type) {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.icon = box->icon();
+            seen.width = box->width();
+            seen.titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->done(QMessageBox::Ok);
+        });
+        AfxMessageBox("短", type);
+        return seen;
+    };
+    Seen ok = show(MB_OK);
+    EXPECT_EQ(ok.icon, QMessageBox::Warning);
+    EXPECT_GT(ok.width, ok.titleWidth);
+    EXPECT_EQ(show(MB_YESNO).icon, QMessageBox::Question);
+    EXPECT_EQ(show(MB_OK | MB_ICONERROR).icon, QMessageBox::Critical);
+    SetMessageBoxHook(previous);
+}
+
+TEST(HelpWindow, OpensWhollyOnTheScreen)
+{
+    QWidget owner;
+    QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    owner.setGeometry(avail.right() - 100, avail.bottom() - 80, 400, 300);
+    QWidget help;
+    help.resize(720, 560);
+    QRect placed = CHelpWindow::PlaceOnScreen(&help, &owner);
+    EXPECT_TRUE(avail.contains(placed));
+    EXPECT_EQ(placed.size(), QSize(720, 560).boundedTo(avail.size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, TenRestartsLeaveTheFrameWhereItWas)
+{
+    ProgramDir dir;
+    QRect first;
+    for (int i = 0; i < 10; ++i) {
+        ProgramRun run;
+        run.Frame()->show();
+        if (i == 0)
+            run.Frame()->setGeometry(140, 110, 760, 540);
+        Pump();
+        if (i == 0)
+            first = run.Frame()->geometry();
+        EXPECT_EQ(run.Frame()->geometry(), first) << "start " << i;
+    }
 }
 
 }  // namespace
