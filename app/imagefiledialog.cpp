@@ -108,7 +108,9 @@ CImageFileDialog::CImageFileDialog(bool open, const CString& defaultExt, const C
     setFileMode(open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     setOption(QFileDialog::DontConfirmOverwrite, !(flags & OFN_OVERWRITEPROMPT));
     setWindowTitle("打开图像");
-    if (!defaultExt.IsEmpty()) setDefaultSuffix(QString::fromUtf8(defaultExt.GetString()));
+    // Only names to save take the default extension: a file chosen to open
+    // is the file the user picked, extension or not.
+    if (!open && !defaultExt.IsEmpty()) setDefaultSuffix(QString::fromUtf8(defaultExt.GetString()));
 
     auto pairs = SplitBarFilter(filter);
     if (pairs.empty()) pairs.emplace_back("所有文件 (*.*)", "*.*");

@@ -309,3 +309,28 @@ TEST(StartUp, TenRestartsLeaveTheFrameWhereItWas)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileOpen, OpensTheChosenFileAndSaysWhatIsWrongWithIt)
+{
+    ImageDocWorld world;
+    ASSERT_TRUE(Gradient(8, 8)->ToQImage().save(world.Path("scan"), "PNG"));
+    world.dialogAnswer = world.Path("scan");
+    world.run->Frame()->SendCommand(ID_FILE_OPEN);
+    Pump();
+    EXPECT_TRUE(world.messages.empty()) << world.messages.front();
+    ASSERT_EQ(world.run->app->ImageTemplate()->GetDocuments().size(), 1u);
+    EXPECT_EQ(world.run->app->ImageTemplate()->GetDocuments()[0]->GetPathName().str(), world.Path("scan").toStdString());
+
+    // An empty file is called empty, whatever its extension promises.
+    for (const char* name : {"empty.jpg", "empty.png", "empty"}) {
+        QFile(world.Path(name)).open(QIODevice::WriteOnly);
+        world.messages.clear();
+        EXPECT_EQ(world.Open(world.Path(name)), nullptr) << name;
+        ASSERT_EQ(world.messages.size(), 1u) << name;
+        EXPECT_NE(world.messages[0].find("The file is empty"), std::string::npos) << world.messages[0];
+    }
+}
+
+}  // namespace
