@@ -247,6 +247,15 @@ void CImageFileDialog::OnPreviewClicked(bool checked)
     SetInfoLines("", "", "", "");
 }
 
+bool PromptForFacePicture(CString& path, QWidget* parent)
+{
+    CImageFileDialog dialog(true, CString(), CString(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                            "图像文件(.jpg;;.bmp;.pcx;.tif)|*.jpg;*.bmp;*.pcx;*.tif||", parent);
+    if (dialog.DoModal() != IDOK) return false;
+    path = dialog.GetPathName();
+    return !path.IsEmpty();
+}
+
 bool PromptForImageFileName(CString& fileName, unsigned /*titleId*/, unsigned flags, bool open, int* type)
 {
     int preset = type && *type != 0 ? *type : 1;

@@ -85,3 +85,8 @@ private:
 // null or 0), and on OK stores the type of the filter that was active (-1 for
 // "Supported files"). True exactly when the user pressed OK.
 bool PromptForImageFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type);
+
+// The face windows' picture prompt (the database's "添加", the recognition
+// window's "打开"): the same dialog with its preview, for an existing face
+// picture. True exactly when the user pressed OK.
+bool PromptForFacePicture(CString& path, QWidget* parent);

@@ -1,5 +1,7 @@
 #include "app/facedb/facedbpicview.h"
 
+#include "app/imagefiledialog.h"
+
 #include "platform/image/faceimage.h"
 #include "app/facedb/facedbids.h"
 #include "app/facedb/facesample.h"
@@ -7,7 +9,6 @@
 #include "platform/ui/msgbox.h"
 #include "app/facedb/qtext.h"
 
-#include <QFileDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -214,12 +215,11 @@ void CFaceDBPicView::mousePressEvent(QMouseEvent* event)
 
 void CFaceDBPicView::OnAddPicture()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      "图像文件(.jpg;;.bmp;.pcx;.tif) (*.jpg *.bmp *.pcx *.tif)");
-    if (!file.isEmpty()) {
+    CString file;
+    if (PromptForFacePicture(file, this)) {
         CFaceImage picture;
-        if (!picture.Load(FromQString(file)))
-            AfxMessageBox(FromQString(file) + ": " + picture.GetLastError(), MB_ICONERROR);
+        if (!picture.Load(file))
+            AfxMessageBox(picture.GetLastError(), MB_ICONERROR);
         else
             AddPicture(&picture);
     }

@@ -8,15 +8,11 @@
 #include "platform/ui/msgbox.h"
 #include "app/facedb/recogids.h"
 #include "app/facedb/recogsampleload.h"
+#include "app/imagefiledialog.h"
 
-#include <QFileDialog>
 
 std::function<bool(CString& path)> CFaceRecogDoc::s_promptProbeFile = [](CString& path) {
-    const QString file = QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                                      "图像文件(.jpg;;.bmp;.pcx;.tif) (*.jpg *.bmp *.pcx *.tif)");
-    if (file.isEmpty()) return false;
-    path = CString(file.toStdString());
-    return true;
+    return PromptForFacePicture(path, nullptr);
 };
 
 CFaceRecogDoc::CFaceRecogDoc(CAppServices& services) : m_services(services), m_host(services.Jobs())

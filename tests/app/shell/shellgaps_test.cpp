@@ -2,6 +2,8 @@
 #include "tests/app/shell/shelltestsupport.h"
 
 #include "app/commandids.h"
+#include "app/facedb/facedbpicview.h"
+#include "app/facedb/facerecogdoc.h"
 #include "app/helpwindow.h"
 #include "app/qttranslations.h"
 #include "platform/ui/menubuild.h"
@@ -331,6 +333,36 @@ TEST(FileOpen, OpensTheChosenFileAndSaysWhatIsWrongWithIt)
         ASSERT_EQ(world.messages.size(), 1u) << name;
         EXPECT_NE(world.messages[0].find("The file is empty"), std::string::npos) << world.messages[0];
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceWindows, PickPicturesWithThePreviewDialog)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    std::vector<std::string> filters;
+    int shown = 0;
+    auto previous = CImageFileDialog::SetModalHook([&](CImageFileDialog& dialog) {
+        ++shown;
+        filters.push_back(dialog.nameFilters().join("|").toStdString());
+        EXPECT_NE(dialog.PreviewBox(), nullptr);
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        return IDCANCEL;
+    });
+    CString path;
+    EXPECT_FALSE(CFaceRecogDoc::s_promptProbeFile(path));
+    run.Frame()->SendCommand(ID_FACEDB_MANAGE);
+    Pump();
+    auto* grid = run.Frame()->findChild<CFaceDBPicView*>();
+    ASSERT_NE(grid, nullptr);
+    grid->OnAddPicture();
+    CImageFileDialog::SetModalHook(previous);
+    EXPECT_EQ(shown, 2);
+    for (const std::string& f : filters)
+        EXPECT_EQ(f, "图像文件(.jpg;;.bmp;.pcx;.tif) (*.jpg *.bmp *.pcx *.tif)");
 }
 
 }  // namespace
