@@ -264,10 +264,15 @@ void CMDIFrameWnd::OnUpdateFrameTitle()
     // dialog has the focus.
     QMdiSubWindow* current = m_pMdiArea->currentSubWindow();
     disconnect(m_titleConnection);
+    disconnect(m_stateConnection);
     QString title = m_strTitle;
     if (current) {
         m_titleConnection = connect(current, &QWidget::windowTitleChanged, this, &CMDIFrameWnd::OnUpdateFrameTitle);
-        if (!current->windowTitle().isEmpty())
+        // After the area's own caption change on maximising or restoring.
+        m_stateConnection = connect(current, &QMdiSubWindow::windowStateChanged, this,
+                                    &CMDIFrameWnd::OnUpdateFrameTitle, Qt::QueuedConnection);
+        // A maximised window's title the area itself adds, as " - [title]".
+        if (!current->windowTitle().isEmpty() && !current->isMaximized())
             title += " - " + current->windowTitle();
     }
     setWindowTitle(title);

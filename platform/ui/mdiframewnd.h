@@ -86,6 +86,7 @@ private:
     QMdiArea* m_pMdiArea;
     QString m_strTitle;
     QMetaObject::Connection m_titleConnection;
+    QMetaObject::Connection m_stateConnection;
     QMenu* m_pDefaultMenu = nullptr;
     QMenu* m_pShownMenu = nullptr;
     std::vector<QAction*> m_uiActions;

@@ -55,6 +55,13 @@ TEST(FrameCaption, ShowsTheCurrentDocumentsTitle)
     EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0 - Orvane2");
     b->SetTitle("holiday.jpg");
     EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0 - holiday.jpg");
+    // Maximised, the title stands once, in brackets; restored, as before.
+    FrameOf(b)->showMaximized();
+    Pump();
+    EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0 - [holiday.jpg]");
+    FrameOf(b)->showNormal();
+    Pump();
+    EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0 - holiday.jpg");
     FrameOf(b)->DestroyWindow();
     Pump();
     EXPECT_EQ(frame->windowTitle().toStdString(), "OrvaneV5.0 - Orvane1");
