@@ -4,6 +4,7 @@
 #include "app/commandids.h"
 #include "app/demodoc.h"
 #include "app/services/appservices.h"
+#include "app/textsettings.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -240,10 +241,18 @@ void CDemoView::ZoomOutClick(CPoint, Qt::KeyboardModifiers)
     if (!GetDocument()->IsPickingTransparency()) PostCommand(ID_ZOOM_OUT);
 }
 
-void CDemoView::TextClick(CPoint, Qt::KeyboardModifiers)
+void CDemoView::TextClick(CPoint point, Qt::KeyboardModifiers)
 {
-    // One stamp per choice of the text tool; the stamp itself comes with it.
-    GetDocument()->SetToolMode(-1);
+    // One stamp per choice of the text tool.
+    CDemoDoc* doc = GetDocument();
+    doc->SetToolMode(-1);
+    long x = 0, y = 0;
+    if (!doc->CanChangePicture() || !ClientToImage(point, x, y)) return;
+    doc->SubmitUndo();
+    CFaceImage::tagTextInfo info;
+    ToKitTextInfo(doc->Services().TextInfo(), info);
+    doc->GetPicture()->DrawStringEx(x, y, &info);
+    doc->RefreshViews();
 }
 
 void CDemoView::OnLButtonUp(CPoint point)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -57,4 +58,28 @@ int ReadJpegQuality(const CWinApp& app)
 void WriteJpegQuality(CWinApp& app, int quality)
 {
     app.WriteProfileInt(kOptions, "JpegQuality", quality);
+}
+
+void ToKitTextInfo(const TextToolSettings& settings, CFaceImage::tagTextInfo& info)
+{
+    const std::string& text = settings.text.str();
+    size_t n = std::min(text.size(), sizeof(info.text) - 1);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(info.text, text.data(), n);
+    info.text[n] = '\0';
+    info.lfont = LOGFONT();
+    info.lfont.lfHeight = settings.height;
+    info.lfont.lfWeight = settings.weight;
+    info.lfont.lfItalic = settings.italic;
+    info.lfont.lfUnderline = settings.underline;
+    info.lfont.lfCharSet = settings.charSet;
+    const std::string& face = settings.faceName.str();
+    std::memcpy(info.lfont.lfFaceName, face.data(), std::min(face.size(), sizeof(info.lfont.lfFaceName) - 1));
+    info.fcolor = settings.textColor;
+    info.align = settings.align;
+    info.opaque = settings.opaque;
+    info.bcolor = settings.backColor;
+    info.b_opacity = std::clamp(settings.opacity, 0.0f, 1.0f);
+    info.b_outline = settings.outlineWidth;
+    info.b_round = std::min<std::uint8_t>(settings.roundRadius, 50);
 }

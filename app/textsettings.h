@@ -5,6 +5,7 @@
 
 #include "platform/base/colour.h"
 #include "platform/base/cstring.h"
+#include "platform/image/faceimage.h"
 
 #include <cstdint>
 
@@ -28,6 +29,10 @@ struct TextToolSettings {
     int align = 0;                  // 0 left, 1 centred, 2 right
     std::uint8_t outlineWidth = 0;
 };
+
+// What the kit's DrawStringEx draws for these settings: a text longer than
+// the kit takes is cut at a character boundary.
+void ToKitTextInfo(const TextToolSettings& settings, CFaceImage::tagTextInfo& info);
 
 // Values outside their ranges are clamped (opacity 0..100 %, radius 0..50).
 void ReadTextToolSettings(const CWinApp& app, TextToolSettings& info);

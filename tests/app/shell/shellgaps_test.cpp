@@ -6,6 +6,7 @@
 #include "app/facedb/facerecogdoc.h"
 #include "app/helpwindow.h"
 #include "app/qttranslations.h"
+#include "app/textsettings.h"
 #include "platform/ui/menubuild.h"
 #include "platform/ui/selectwindowdlg.h"
 #include "platform/ui/stdcmdids.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -370,6 +372,61 @@ TEST(FaceWindows, PickPicturesWithThePreviewDialog)
     EXPECT_EQ(shown, 2);
     for (const std::string& f : filters)
         EXPECT_EQ(f, "图像文件(.jpg;;.bmp;.pcx;.tif) (*.jpg *.bmp *.pcx *.tif)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextTool, StampsTheTextWithItsSettingsAtTheClickOnce)
+{
+    ImageDocWorld world;
+    world.Frame()->resize(900, 700);
+    world.Frame()->show();
+    auto plain = std::make_unique<CFaceImage>();
+    plain->Create(240, 120, 24);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 240; ++x)
+            plain->SetPixelColor(x, y, RGB(255, 255, 255));
+    CDemoDoc* doc = world.NewDocument(std::move(plain));
+    TextToolSettings& text = world.run->app->Services().TextInfo();
+    text.text = "Hi";
+    text.opaque = 0;
+    text.textColor = RGB(255, 0, 0);
+    text.height = -40;
+    doc->SetToolMode(3);
+    CDemoView* view = world.View(doc);
+    auto click = [&](QPoint p) {
+        QMouseEvent press(QEvent::MouseButtonPress, p, view->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, view->viewport()->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &release);
+        Pump();
+    };
+    auto inked = [&] {
+        // Red ink below and right of the click, none above it (rows from the top).
+        int below = 0, above = 0;
+        const long h = doc->GetPicture()->GetHeight();
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 240; ++x) {
+                RGBQUAD c = doc->GetPicture()->GetPixelColor(x, h - 1 - y);
+                if (c.rgbRed > 200 && c.rgbGreen < 120)
+                    ++(y >= 30 ? below : above);
+            }
+        return std::pair{below, above};
+    };
+    click(QPoint(40, 30));
+    auto [below, above] = inked();
+    EXPECT_GT(below, 40);
+    EXPECT_EQ(above, 0);
+    EXPECT_EQ(doc->GetToolMode(), -1);
+    EXPECT_EQ(doc->GetUndoLevel(), 1);
+    // The tool is spent: a second click stamps nothing.
+    click(QPoint(150, 60));
+    EXPECT_EQ(inked().first, below);
+    EXPECT_EQ(doc->GetUndoLevel(), 1);
 }
 
 }  // namespace
