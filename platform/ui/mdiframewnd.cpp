@@ -320,30 +320,39 @@ void CMDIFrameWnd::OnActiveSubWindowChanged(QMdiSubWindow* sub)
     RequestUpdateUI();
 }
 
-QAction* CMDIFrameWnd::AddToolBarButton(QToolBar* bar, unsigned id)
+QAction* CMDIFrameWnd::CommandAction(unsigned id)
 {
-    QAction* a = bar->addAction(CCommandTable::Icon(id), CCommandTable::ToolTip(id));
+    if (auto it = m_commandActions.find(id); it != m_commandActions.end())
+        return it->second;
+    auto* a = new QAction(CCommandTable::Icon(id), CCommandTable::Text(id), this);
     SetCommandId(a, id);
     a->setStatusTip(CCommandTable::Prompt(id));
+    a->setToolTip(CCommandTable::ToolTip(id));
+    QList<QKeySequence> keys = CCommandTable::Shortcuts(id);
+    if (!keys.isEmpty()) {
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        // On the frame, the key works while no menu shows the action.
+        addAction(a);
+    }
     connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
-    m_uiActions.push_back(a);
+    m_commandActions[id] = a;
+    RequestUpdateUI();
+    return a;
+}
+
+QAction* CMDIFrameWnd::AddToolBarButton(QToolBar* bar, unsigned id)
+{
+    QAction* a = CommandAction(id);
+    bar->addAction(a);
     return a;
 }
 
 void CMDIFrameWnd::InstallAccelerators()
 {
-    for (const CommandInfo& row : CCommandTable::Rows()) {
-        QList<QKeySequence> keys = CCommandTable::Shortcuts(row.id);
-        if (keys.isEmpty())
-            continue;
-        auto* a = new QAction(this);
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        SetCommandId(a, row.id);
-        unsigned id = row.id;
-        connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
-        addAction(a);
-    }
+    for (const CommandInfo& row : CCommandTable::Rows())
+        if (!CCommandTable::Shortcuts(row.id).isEmpty())
+            CommandAction(row.id);
 }
 
 void CMDIFrameWnd::RequestUpdateUI()
@@ -359,6 +368,8 @@ void CMDIFrameWnd::RequestUpdateUI()
 
 void CMDIFrameWnd::UpdateCmdUI()
 {
-    for (QAction* a : m_uiActions)
-        ApplyCmdUI(a, QueryCommand(CommandIdOf(a)));
+    // Every shared action: a shortcut must not stay disabled from the last
+    // time its menu was open.
+    for (const auto& [id, a] : m_commandActions)
+        ApplyCmdUI(a, QueryCommand(id));
 }

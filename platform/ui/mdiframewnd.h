@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 
+#include <map>
 #include <vector>
 
 class QMdiArea;
@@ -59,6 +60,11 @@ public:
     // Those listed, in opening order: the visible children, at most nine.
     std::vector<CMDIChildWnd*> GetListedChildFrames() const;
 
+    // The one action of a command, made from the command table on first use:
+    // menu items that keep the table's text, the toolbar button and the
+    // shortcut all share it, so text, icon, shortcut, enabled and checked
+    // state live in one place. Owned by the frame.
+    QAction* CommandAction(unsigned id);
     // A toolbar button and the frame-wide accelerators, from the command table.
     QAction* AddToolBarButton(QToolBar* bar, unsigned id);
     void InstallAccelerators();
@@ -89,7 +95,7 @@ private:
     QMetaObject::Connection m_stateConnection;
     QMenu* m_pDefaultMenu = nullptr;
     QMenu* m_pShownMenu = nullptr;
-    std::vector<QAction*> m_uiActions;
+    std::map<unsigned, QAction*> m_commandActions;
     bool m_bUpdatePending = false;
     bool m_bClosePending = false;
 };

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -427,6 +428,37 @@ TEST(TextTool, StampsTheTextWithItsSettingsAtTheClickOnce)
     click(QPoint(150, 60));
     EXPECT_EQ(inked().first, below);
     EXPECT_EQ(doc->GetUndoLevel(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Commands, MenuToolbarAndKeyShareOneAction)
+{
+    ImageDocWorld world;
+    CMainFrame* frame = world.Frame();
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    world.NewDocument(Gradient(20, 20));
+    QAction* shared = frame->CommandAction(ID_FILE_NEW);
+    EXPECT_EQ(ItemOf(MenuBarPopup(frame, "文件(&F)"), ID_FILE_NEW), shared);
+    EXPECT_TRUE(frame->ToolBar()->actions().contains(shared));
+    EXPECT_TRUE(shared->shortcuts().contains(QKeySequence("Ctrl+N")));
+    EXPECT_EQ(frame->CommandAction(ID_FILE_NEW), shared);
+
+    // One state: the toolbar's Save is the menu's, disabled for a picture.
+    QAction* save = frame->CommandAction(ID_FILE_SAVE);
+    EXPECT_EQ(ItemOf(MenuBarPopup(frame, "文件(&F)"), ID_FILE_SAVE), save);
+    frame->UpdateCmdUI();
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(frame->ToolBar()->actions().contains(save));
+
+    // The key runs the command through the same action.
+    size_t before = world.run->app->ImageTemplate()->GetDocuments().size();
+    QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(world.run->app->ImageTemplate()->GetDocuments().size(), before + 1);
 }
 
 }  // namespace
