@@ -101,6 +101,7 @@ const CommandInfo kCommands[] = {
     {ID_DETECT_FACE, "检测人脸", "", "", ""},
     {ID_DETECT_PARASET, "检测参数设置", "", "", ""},
     {ID_REGISTER_DETECTOR, "检测算法注册", "", "", ""},
+    {ID_REGISTER_RECOGNIZER, "识别算法注册", "", "", ""},
     {ID_ADD_TO_FACEDB, "加入数据库", "", "", ""},
     {ID_RECOGNIZE_FACE, "识别人脸", "", "", ""},
     {ID_FACEDB_MANAGE, "数据库管理", "", "", ""},

@@ -1,4 +1,6 @@
 #include "app/demoapp.h"
+#include "app/imagefiledialog.h"
+#include "app/qttranslations.h"
 
 #include "app/aboutdlg.h"
 #include "app/mainframe.h"
@@ -58,6 +60,7 @@ bool CDemoApp::InitInstance()
     // Data and code are found beside the program file, never in the
     // directory the program happens to be started from.
     m_strAppDir = ::GetAppDir();
+    LoadQtTranslations();
     m_strHelpPath = m_strAppDir + "/data/orvane-help.html";
     SetProfilePath(m_strAppDir + "/Orvane.ini");
     LoadStdProfileSettings(9);
@@ -86,6 +89,8 @@ bool CDemoApp::InitInstance()
     m_services->SetDetectorModules(ReadModuleMenu(ModuleKind::Detector, firstError()));
     m_pImageTemplate->SetSharedMenu(frame->BuildImageDocMenu());
     frame->SetDefaultMenu(frame->BuildMainMenu());
+    m_pFaceDBTemplate->SetSharedMenu(frame->BuildMainMenu(true));
+    m_pFaceBrowseTemplate->SetSharedMenu(m_pFaceDBTemplate->GetSharedMenu());
 
     // A face database change that a kill or power loss interrupted is settled
     // before any window reads the pictures.
@@ -127,14 +132,19 @@ void CDemoApp::OnFileOpen()
 {
     CString name;
     int type = -1;
-    if (PromptForFileName(name, 0, 0, true, &type))
+    if (PromptForFileName(name, 0, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, true, &type))
         OpenDocumentFile(name);
+}
+
+CString CDemoApp::GetWebAddress() const
+{
+    // A reserved example address until the product has its own.
+    return GetProfileString("Links", "WebAddress", "https://www.example.com/orvane/");
 }
 
 void CDemoApp::OnAppAbout()
 {
-    CAboutDlg dlg(QString::fromUtf8(GetProfileString("Links", "WebAddress", "https://www.example.com/orvane/").GetString()),
-                  GetMainWnd());
+    CAboutDlg dlg(QString::fromUtf8(GetWebAddress().GetString()), GetMainWnd());
     dlg.exec();
 }
 

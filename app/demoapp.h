@@ -47,6 +47,8 @@ public:
     int GetJpegQuality() const;
     TextToolSettings& GetTextInfo();
     const CString& GetHelpPath() const { return m_strHelpPath; }
+    // The product's web address ("Links"/"WebAddress" of the profile).
+    CString GetWebAddress() const;
     // Everything behind the program name, as one text; set before InitInstance.
     void SetCommandLine(const CString& commandLine) { m_lpCmdLine = commandLine; }
 

@@ -4,6 +4,7 @@
 #include "app/commandids.h"
 #include "app/demodoc.h"
 #include "app/services/appservices.h"
+#include "app/textsettings.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>

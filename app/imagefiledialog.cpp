@@ -36,7 +36,10 @@ QString QtFilter(const CString& description, const CString& patterns)
 {
     CString list = patterns;
     list.Replace(';', ' ');
-    return QString::fromUtf8(description.GetString()) + " (" + QString::fromUtf8(list.GetString()) + ")";
+    QString text = QString::fromUtf8(description.GetString());
+    QString shown = " (" + QString::fromUtf8(list.GetString()) + ")";
+    // A description that already names its patterns keeps them once.
+    return text.endsWith(shown) ? text : text + shown;
 }
 
 // "text|patterns|text|patterns||" into pairs.
@@ -106,7 +109,9 @@ CImageFileDialog::CImageFileDialog(bool open, const CString& defaultExt, const C
     setFileMode(open && (flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     setOption(QFileDialog::DontConfirmOverwrite, !(flags & OFN_OVERWRITEPROMPT));
     setWindowTitle("打开图像");
-    if (!defaultExt.IsEmpty()) setDefaultSuffix(QString::fromUtf8(defaultExt.GetString()));
+    // Only names to save take the default extension: a file chosen to open
+    // is the file the user picked, extension or not.
+    if (!open && !defaultExt.IsEmpty()) setDefaultSuffix(QString::fromUtf8(defaultExt.GetString()));
 
     auto pairs = SplitBarFilter(filter);
     if (pairs.empty()) pairs.emplace_back("所有文件 (*.*)", "*.*");
@@ -251,6 +256,16 @@ void CImageFileDialog::OnPreviewClicked(bool checked)
     ReleasePreview();
     m_pPane->update();
     SetInfoLines("", "", "", "");
+}
+
+bool PromptForFacePicture(CString& path, QWidget* parent, CJobRunner* previewJobs)
+{
+    CImageFileDialog dialog(true, CString(), CString(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                            "图像文件(.jpg;;.bmp;.pcx;.tif)|*.jpg;*.bmp;*.pcx;*.tif||", parent);
+    dialog.SetPreviewJobs(previewJobs);
+    if (dialog.DoModal() != IDOK) return false;
+    path = dialog.GetPathName();
+    return !path.IsEmpty();
 }
 
 bool PromptForImageFileName(CString& fileName, unsigned /*titleId*/, unsigned flags, bool open, int* type,

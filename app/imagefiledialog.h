@@ -107,3 +107,9 @@ private:
 // decoded by jobs of previewJobs.
 bool PromptForImageFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type,
                             CJobRunner& previewJobs);
+
+// The face windows' picture prompt (the database's "添加", the recognition
+// window's "打开"): the same dialog, for an existing face picture, its preview
+// decoded by jobs of previewJobs (none without). True exactly when the user
+// pressed OK.
+bool PromptForFacePicture(CString& path, QWidget* parent, CJobRunner* previewJobs);

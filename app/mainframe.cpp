@@ -6,6 +6,7 @@
 #include "app/busyindicator.h"
 #include "app/commandids.h"
 #include "app/demoapp.h"
+#include "app/mdibackground.h"
 #include "app/services/appservices.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/uithread.h"
@@ -18,6 +19,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
@@ -44,7 +46,7 @@ CMainFrame* AfxGetMainFrame()
 
 CMainFrame::CMainFrame(CAppServices& services) : m_services(services)
 {
-    setWindowTitle("OrvaneV5.0");
+    SetTitle("OrvaneV5.0");
     RegisterCommands();
     connect(&m_services, &CAppServices::commandsChanged, this, &CMainFrame::RequestUpdateUI);
     connect(&m_services.Jobs(), &CJobRunner::jobEnded, this, &CMainFrame::RequestUpdateUI);
@@ -67,6 +69,7 @@ bool CMainFrame::Create()
     CreateHistogramBar();
     m_bFullScreen = false;
     RestoreWindowRect();
+    AttachClientPane();
     InstallAccelerators();
     setAcceptDrops(true);
     return true;
@@ -120,6 +123,14 @@ void CMainFrame::CreateHistogramBar()
     connect(m_wndHistogramBar, &QDockWidget::visibilityChanged, this, [this] { RequestUpdateUI(); });
 }
 
+void CMainFrame::AttachClientPane()
+{
+    m_wndClientPane.SetBackground(MakeMdiBackground(MdiArea()->palette().color(QPalette::Dark)));
+    if (CDemoApp* app = AfxGetDemoApp())
+        m_wndClientPane.SetCaption(BackgroundCaption(QString::fromUtf8(app->GetWebAddress().GetString())));
+    m_wndClientPane.AttachToFrame(this);
+}
+
 void CMainFrame::RestoreWindowRect()
 {
     CDemoApp* app = AfxGetDemoApp();
@@ -130,13 +141,27 @@ void CMainFrame::RestoreWindowRect()
     for (QScreen* s : QGuiApplication::screens())
         screens.append(s->geometry());
     if (IsUsableWindowRect(r, screens)) {
-        move(r.left, r.top);
-        resize(r.Width(), r.Height());
+        setGeometry(r.left, r.top, r.Width(), r.Height());
     } else {
         resize(850, 650);
     }
-    // The histogram bar floats near the frame's top right corner.
-    m_wndHistogramBar->move(geometry().right() - 300, geometry().top() + 80);
+}
+
+void CMainFrame::ToggleHistogramBar()
+{
+    if (m_wndHistogramBar->isVisible()) {
+        m_wndHistogramBar->hide();
+        return;
+    }
+    // It first floats near the frame's top right corner, where the frame
+    // is now; later the user's own placement stays. Placed once shown: a
+    // window manager places a floating bar that was moved while hidden.
+    m_wndHistogramBar->show();
+    if (!m_bHistogramPlaced) {
+        QRect frame = frameGeometry();
+        m_wndHistogramBar->move(frame.right() - 300, frame.top() + 80);
+        m_bHistogramPlaced = true;
+    }
 }
 
 void CMainFrame::ShowBusyIndicator(unsigned id)
@@ -165,9 +190,13 @@ void CMainFrame::SaveSettings()
     if (!app)
         return;
     Qt::WindowStates state = windowState();
-    app->WriteProfileInt("Screen", "maximized", (state & Qt::WindowMaximized) ? 1 : 0);
+    bool maximized = m_bFullScreen ? m_bMaximizedBeforeFullScreen : bool(state & Qt::WindowMaximized);
+    app->WriteProfileInt("Screen", "maximized", maximized ? 1 : 0);
     if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-        QRect g(pos(), size());
+        // The client area, as restoring places it: a window manager puts
+        // its title bar above that, so saving the outer rectangle would
+        // move the window up by a title bar at every start.
+        QRect g = geometry();
         QSize screen = this->screen() ? this->screen()->size() : QSize(1024, 768);
         WriteWindowRect(*app, RectToSave(CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()),
                                          screen.width(), screen.height()));

@@ -4,6 +4,7 @@
 // busyindicator.cpp, the saved rectangle in windowplacement.cpp.
 #pragma once
 
+#include "platform/ui/mdiclientpane.h"
 #include "platform/ui/mdiframewnd.h"
 #include <vector>
 
@@ -26,8 +27,10 @@ public:
     // Toolbar, status bar, busy bar, histogram bar, the saved rectangle.
     bool Create();
 
-    // Menu 128, shown while no document is open.
-    QMenu* BuildMainMenu();
+    // Menu 128, shown while no document is open; with a window popup, the
+    // face database and browse windows' menu, so that a maximised face
+    // window still leads to the other windows.
+    QMenu* BuildMainMenu(bool withWindowPopup = false);
     // Menu 129 of the image documents; the module popup is appended to its
     // "人脸检测" popup (position 6) from the detector list.
     QMenu* BuildImageDocMenu();
@@ -48,6 +51,7 @@ public:
     CBusyIndicator* Busy() const { return m_pBusy; }
     CStatusBar* StatusBar() const { return m_wndStatusBar; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
+    CMDIClientPane& ClientPane() { return m_wndClientPane; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +65,8 @@ private:
     void CreateStatusBar();
     void CreateBusyBar();
     void CreateHistogramBar();
+    void ToggleHistogramBar();
+    void AttachClientPane();
     void RestoreWindowRect();
     void SaveSettings();
     void OnViewFullScreen();
@@ -73,7 +79,12 @@ private:
     void AddMenuStylePopup(QMenu* view);
 
     CAppServices& m_services;
+    CMDIClientPane m_wndClientPane;
     bool m_bFullScreen = false;
+    // Whether the frame was maximised when full screen began: what leaving
+    // full screen and closing in it keep.
+    bool m_bMaximizedBeforeFullScreen = false;
+    bool m_bHistogramPlaced = false;
     QDockWidget* m_wndHistogramBar = nullptr;
     CBandProgressCtrl* m_wndBusyBar = nullptr;
     CStatusBar* m_wndStatusBar = nullptr;

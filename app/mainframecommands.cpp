@@ -21,8 +21,7 @@
 #include <QUrl>
 
 namespace {
-// Reserved example addresses until the product has its own.
-const char* const kDefaultWebAddress = "https://www.example.com/orvane/";
+// Reserved example address until the product has its own.
 const char* const kDefaultSupportMail = "support@example.com";
 }  // namespace
 
@@ -32,7 +31,7 @@ void CMainFrame::RegisterCommands()
     OnCommand(ID_MENU_STYLE_DEFAULT, [this] { SetMenuStyle(0); });
     OnCommand(ID_MENU_STYLE_XP, [this] { SetMenuStyle(1); });
     OnCommand(
-        ID_VIEW_HISTOGRAM, [this] { m_wndHistogramBar->setVisible(!m_wndHistogramBar->isVisible()); },
+        ID_VIEW_HISTOGRAM, [this] { ToggleHistogramBar(); },
         [this](CCmdUI& ui) { ui.SetCheck(m_wndHistogramBar && m_wndHistogramBar->isVisible()); });
     OnCommand(
         ID_VIEW_TOOLBAR, [this] { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); },
@@ -63,13 +62,17 @@ void CMainFrame::RegisterCommands()
 void CMainFrame::OnViewFullScreen()
 {
     if (!m_bFullScreen) {
+        m_bMaximizedBeforeFullScreen = isMaximized();
         showFullScreen();
         if (CMDIChildWnd* child = MDIGetActive())
             child->MDIMaximize();
         m_wndToolBar->hide();
         m_wndStatusBar->hide();
     } else {
-        showNormal();
+        if (m_bMaximizedBeforeFullScreen)
+            showMaximized();
+        else
+            showNormal();
         m_wndToolBar->show();
         m_wndStatusBar->show();
     }
@@ -118,7 +121,7 @@ void CMainFrame::OnHelpFinder()
 void CMainFrame::OnHelpForum()
 {
     CDemoApp* app = AfxGetDemoApp();
-    OpenLink(QString::fromUtf8(app->GetProfileString("Links", "WebAddress", kDefaultWebAddress).GetString()));
+    OpenLink(QString::fromUtf8(app->GetWebAddress().GetString()));
 }
 
 void CMainFrame::OnHelpSendFeedback()

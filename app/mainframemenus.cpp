@@ -61,7 +61,7 @@ void CMainFrame::AddMenuStylePopup(QMenu* view)
     Item(style, ID_MENU_STYLE_XP);
 }
 
-QMenu* CMainFrame::BuildMainMenu()
+QMenu* CMainFrame::BuildMainMenu(bool withWindowPopup)
 {
     QMenu* menu = NewMenu();
     QMenu* file = Popup(menu, "文件(&F)");
@@ -82,6 +82,12 @@ QMenu* CMainFrame::BuildMainMenu()
     AddMenuStylePopup(view);
 
     AddFaceDBPopup(menu);
+    if (withWindowPopup) {
+        QMenu* window = Popup(menu, "窗口(&W)");
+        Item(window, ID_WINDOW_CASCADE);
+        Item(window, ID_WINDOW_TILE_HORZ);
+        Item(window, ID_WINDOW_CLOSE_ALL);
+    }
     AddHelpPopup(menu);
     m_menus.push_back(menu);
     return menu;

@@ -10,7 +10,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev zlib1g-dev
   libexif-dev libfftw3-dev libsane-dev sane-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth x11-apps imagemagick libjpeg-turbo-progs
+  fonts-noto-cjk qt6-translations-l10n xvfb xauth x11-apps imagemagick libjpeg-turbo-progs
   python3-opencv opencv-data cppcheck
 )
 

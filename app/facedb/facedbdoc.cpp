@@ -5,6 +5,11 @@
 #include "app/facedb/facedbview.h"
 #include "app/services/appservices.h"
 
+CFaceDBDoc::CFaceDBDoc(CAppServices* services) : m_services(services)
+{
+    DisableSaving();
+}
+
 void CFaceDBDoc::NoteStoredChange()
 {
     if (m_services) m_services->SetFaceDBChanged(true);

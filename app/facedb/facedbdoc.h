@@ -13,7 +13,8 @@ class CFaceDBDoc : public CDocument {
     Q_OBJECT
 public:
     // Without services (a window made on its own) stored changes tell no one.
-    explicit CFaceDBDoc(CAppServices* services = nullptr) : m_services(services) {}
+    // The database stores each change at once: there is nothing to save.
+    explicit CFaceDBDoc(CAppServices* services = nullptr);
 
     bool OnNewDocument() override;
 
@@ -23,6 +24,10 @@ public:
 
     // After a stored change: the recognition host reloads its samples.
     void NoteStoredChange();
+
+public:
+    // The program's services; null for a window made on its own.
+    CAppServices* Services() const { return m_services; }
 
 private:
     CAppServices* m_services;

@@ -63,6 +63,13 @@ bool CFaceDBFrame::OnCreateClient(CDocument* doc)
     AddView(m_pTreeView, doc);
     AddView(m_pFormView, doc);
     AddView(m_pPicView, doc);
+    // Small enough to arrange beside others, never so small that the
+    // form's buttons are cut off (the form places its controls itself).
+    const QRect controls = m_pFormView->childrenRect();
+    const QSize formSize(controls.right() + 9, kFormHeight);
+    m_pFormView->setMinimumSize(formSize);
+    m_pRoot->setMinimumSize(kTreeWidth + m_pRoot->handleWidth() + formSize.width(),
+                            formSize.height() + right->handleWidth() + 80);
     setWidget(m_pRoot);
 
     auto* tree = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_1), this);

@@ -1,13 +1,16 @@
 #include "app/facedb/facedbpicview.h"
 
+#include "app/imagefiledialog.h"
+
 #include "platform/image/faceimage.h"
+#include "app/facedb/facedbdoc.h"
 #include "app/facedb/facedbids.h"
+#include "app/services/appservices.h"
 #include "app/facedb/facesample.h"
 #include "app/facedb/facestore.h"
 #include "platform/ui/msgbox.h"
 #include "app/facedb/qtext.h"
 
-#include <QFileDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -214,12 +217,13 @@ void CFaceDBPicView::mousePressEvent(QMouseEvent* event)
 
 void CFaceDBPicView::OnAddPicture()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      "图像文件(.jpg;;.bmp;.pcx;.tif) (*.jpg *.bmp *.pcx *.tif)");
-    if (!file.isEmpty()) {
+    CString file;
+    auto* doc = dynamic_cast<CFaceDBDoc*>(GetDocument());
+    CJobRunner* jobs = doc && doc->Services() ? &doc->Services()->Jobs() : nullptr;
+    if (PromptForFacePicture(file, this, jobs)) {
         CFaceImage picture;
-        if (!picture.Load(FromQString(file)))
-            AfxMessageBox(FromQString(file) + ": " + picture.GetLastError(), MB_ICONERROR);
+        if (!picture.Load(file))
+            AfxMessageBox(picture.GetLastError(), MB_ICONERROR);
         else
             AddPicture(&picture);
     }

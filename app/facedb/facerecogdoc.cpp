@@ -8,20 +8,15 @@
 #include "platform/ui/msgbox.h"
 #include "app/facedb/recogids.h"
 #include "app/facedb/recogsampleload.h"
+#include "app/imagefiledialog.h"
 
-#include <QFileDialog>
 
 #include <utility>
 
 namespace {
 
-CFaceRecogDoc::ProbePrompt s_promptProbeFile = [](CString& path) {
-    const QString file = QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                                      "图像文件(.jpg;;.bmp;.pcx;.tif) (*.jpg *.bmp *.pcx *.tif)");
-    if (file.isEmpty()) return false;
-    path = CString(file.toStdString());
-    return true;
-};
+// Empty: the picture dialog with its preview decoded by the program's jobs.
+CFaceRecogDoc::ProbePrompt s_promptProbeFile;
 
 }  // namespace
 
@@ -36,6 +31,7 @@ CFaceRecogDoc::CFaceRecogDoc(CAppServices& services) : m_services(services), m_h
     m_host.m_busyWhile = [this](int id) { return m_services.BusyWhile(static_cast<unsigned>(id)); };
     m_host.m_onDone = [this](RecogWork work, RecogOutcome outcome) { OnWorkDone(work, std::move(outcome)); };
     RegisterCommands();
+    DisableSaving();
     LoadRecognizer(0);
 }
 
@@ -125,7 +121,9 @@ void CFaceRecogDoc::OnParaSet()
 void CFaceRecogDoc::OnOpenTestImage()
 {
     CString path;
-    if (s_promptProbeFile && s_promptProbeFile(path)) OpenTestImage(path);
+    const bool chosen =
+        s_promptProbeFile ? s_promptProbeFile(path) : PromptForFacePicture(path, nullptr, &m_services.Jobs());
+    if (chosen) OpenTestImage(path);
 }
 
 bool CFaceRecogDoc::OpenTestImage(const CString& path)

@@ -69,6 +69,9 @@ void CFaceRecogResultView::paintEvent(QPaintEvent*)
     for (size_t i = 0; i < cells.size(); ++i) {
         if (!m_results[i].picture.isNull()) painter.drawImage(cells[i].picture.topLeft(), m_results[i].picture);
         const CString caption = ResultCaption(m_results[i].name, m_results[i].distance);
-        painter.drawText(cells[i].caption + QPoint(0, metrics.ascent()), QString::fromUtf8(caption.GetString()));
+        // A long name is shortened in its middle so it never runs into the next caption.
+        const QString text = metrics.elidedText(QString::fromUtf8(caption.GetString()), Qt::ElideMiddle,
+                                                cells[i].captionWidth);
+        painter.drawText(cells[i].caption + QPoint(0, metrics.ascent()), text);
     }
 }

@@ -11,7 +11,7 @@ int FaceGreyLevel(int red, int green, int blue)
 bool MakeFaceSample(const CFaceImage& picture, CByteArray& sample, CString& error)
 {
     if (!picture.IsValid() || picture.GetWidth() != kFaceWidth || picture.GetHeight() != kFaceHeight) {
-        error.Format("the face picture is %d x %d, not %d x %d", picture.IsValid() ? picture.GetWidth() : 0,
+        error.Format("人脸图像为 %d x %d,应为 %d x %d", picture.IsValid() ? picture.GetWidth() : 0,
                      picture.IsValid() ? picture.GetHeight() : 0, kFaceWidth, kFaceHeight);
         return false;
     }

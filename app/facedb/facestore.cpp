@@ -77,7 +77,7 @@ bool AddPicRows(CDatabase& db, const CString& name, const std::vector<CString>& 
 
 bool MakeSamples(const std::vector<const CFaceImage*>& pictures, std::vector<CByteArray>& samples, CString& error)
 {
-    if (pictures.empty()) return (error = "a person needs at least one picture", false);
+    if (pictures.empty()) return (error = "每个人至少需要一张图像", false);
     samples.resize(pictures.size());
     for (size_t i = 0; i < pictures.size(); ++i)
         if (!pictures[i] || !MakeFaceSample(*pictures[i], samples[i], error)) return false;
@@ -113,7 +113,7 @@ bool CFaceStore::OpenDatabase(CDatabase& db)
         const auto parent = std::filesystem::path(folder.str()).parent_path();
         std::filesystem::create_directories(parent, error);
         if (error) {
-            m_strError = CString("cannot create the folder ") + parent.c_str() + ": " + error.message();
+            m_strError = CString("无法创建文件夹 ") + parent.c_str() + ": " + error.message();
             return false;
         }
     }
@@ -124,10 +124,10 @@ bool CFaceStore::OpenDatabase(CDatabase& db)
 
 bool CFaceStore::ValidateText(const CString& name, const CString& note)
 {
-    if (name.IsEmpty()) return SetError("the name is empty");
+    if (name.IsEmpty()) return SetError("姓名不能为空");
     if (Utf8Length(name) > kMaxText || Utf8Length(note) > kMaxText) {
         CString what;
-        what.Format("names and notes hold at most %d characters", kMaxText);
+        what.Format("姓名和备注最多 %d 个字符", kMaxText);
         return SetError(what);
     }
     return true;
@@ -200,10 +200,10 @@ FaceDBStatus CFaceStore::StorePerson(const CString& name, const CString& note,
         ids.SetPersonFilter(name);
         if (!ids.Open()) return Fail(ids.GetLastError());
         if (adding && !ids.IsEOF()) {
-            m_strError = "a person named " + name + " is already stored";
+            m_strError = "数据库中已有名为 " + name + " 的人";
             return FaceDBStatus::NameTaken;
         }
-        if (!adding && ids.IsEOF()) return Fail("no person named " + name + " is stored");
+        if (!adding && ids.IsEOF()) return Fail("数据库中没有名为 " + name + " 的人");
         if (adding) {
             ids.AddNew();
             ids.m_name = name;
@@ -269,13 +269,13 @@ FaceDBStatus CFaceStore::RenamePerson(const CString& oldName, const CString& new
         taken.m_filterParams = {newName, oldName};
         if (!taken.Open()) return Fail(taken.GetLastError());
         if (!taken.IsEOF()) {
-            m_strError = "a person named " + newName + " is already stored";
+            m_strError = "数据库中已有名为 " + newName + " 的人";
             return FaceDBStatus::NameTaken;
         }
         CFaceIDSet ids(&db);
         ids.SetPersonFilter(oldName);
         if (!ids.Open()) return Fail(ids.GetLastError());
-        if (ids.IsEOF()) return Fail("no person named " + oldName + " is stored");
+        if (ids.IsEOF()) return Fail("数据库中没有名为 " + oldName + " 的人");
         for (; !ids.IsEOF(); ids.MoveNext()) {
             ids.Edit();
             ids.m_name = newName;
@@ -325,7 +325,7 @@ bool CFaceStore::ReadPerson(const CString& name, CString& detail)
     CFaceIDSet ids(&db);
     ids.SetPersonFilter(name);
     if (!ids.Open()) return SetError(ids.GetLastError());
-    if (ids.IsEOF()) return SetError("no person named " + name + " is stored");
+    if (ids.IsEOF()) return SetError("数据库中没有名为 " + name + " 的人");
     detail = ids.m_detail;
     return true;
 }
@@ -352,7 +352,7 @@ bool CFaceStore::ReadAllSamples(std::vector<CByteArray>& samples)
     for (; !pics.IsEOF(); pics.MoveNext()) {
         if (pics.m_picture.size() != kFaceSampleSize) {
             CString what;
-            what.Format("sample %d of %s has %d bytes, not %d", static_cast<int>(samples.size()),
+            what.Format("第 %d 个样本(%s)有 %d 字节,应为 %d", static_cast<int>(samples.size()),
                         pics.m_name.GetString(), static_cast<int>(pics.m_picture.size()), kFaceSampleSize);
             samples.clear();
             return SetError(what);

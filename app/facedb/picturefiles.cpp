@@ -16,7 +16,7 @@ CPictureFolderLock::CPictureFolderLock(const CString& folder)
 {
     m_fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd >= 0 && flock(m_fd, LOCK_EX) == 0) return;
-    m_strError = "cannot lock the picture folder " + folder + ": " + strerror(errno);
+    m_strError = "无法锁定图像文件夹 " + folder + ": " + strerror(errno);
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
@@ -56,7 +56,7 @@ bool CPictureFiles::Durable(const CString& path)
     const bool ok = fd >= 0 && fsync(fd) == 0;
     const int error = errno;
     if (fd >= 0) ::close(fd);
-    return ok || Fail("cannot write " + path + ": " + strerror(error));
+    return ok || Fail("无法写入 " + path + ": " + strerror(error));
 }
 
 bool CPictureFiles::WritePicture(const CFaceImage& picture, const CString& name)
@@ -64,7 +64,7 @@ bool CPictureFiles::WritePicture(const CFaceImage& picture, const CString& name)
     const CString path = m_folder + name;
     // Save is not const: it records its error on the picture.
     CFaceImage copy(picture);
-    if (!copy.Save(path, FORMAT_JPG)) return Fail("cannot write the picture " + name + ": " + copy.GetLastError());
+    if (!copy.Save(path, FORMAT_JPG)) return Fail("无法写入图像 " + name + ": " + copy.GetLastError());
     return Durable(path);
 }
 
@@ -75,7 +75,7 @@ bool CPictureFiles::CopyPicture(const CString& source, const CString& name)
     std::ofstream out(path.str(), std::ios::binary | std::ios::trunc);
     out << in.rdbuf();
     out.close();
-    if (!in || !out) return Fail("cannot copy the picture " + source + " to " + name);
+    if (!in || !out) return Fail("无法将图像 " + source + " 复制为 " + name);
     return Durable(path);
 }
 
@@ -106,7 +106,7 @@ bool CPictureFiles::Sweep()
     for (; !unused.IsEOF(); unused.MoveNext()) {
         const CString& name = unused.m_picPath;
         if (IsSafePicPath(name) && unlink(m_folder + name) != 0 && errno != ENOENT) {
-            m_strError = "cannot delete " + m_folder + name + ": " + strerror(errno);
+            m_strError = "无法删除 " + m_folder + name + ": " + strerror(errno);
             kept.push_back(name);
         }
     }

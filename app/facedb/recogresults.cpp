@@ -49,7 +49,8 @@ std::vector<GalleryCell> CGalleryLayout::Cells(const std::vector<RecogResultEntr
             left = kMargin;
             rowHeight = size.height();
         }
-        cells.push_back({QRect(QPoint(left, top), size), QPoint(left, top + size.height() + kCaptionGap)});
+        cells.push_back({QRect(QPoint(left, top), size), QPoint(left, top + size.height() + kCaptionGap),
+                         size.width() + kGapX - kCaptionGap});
         left += size.width() + kGapX;
     }
     return cells;

@@ -28,7 +28,8 @@ CString ResultCaption(const CString& name, double distance);
 
 struct GalleryCell {
     QRect picture;
-    QPoint caption;  // top left corner of the caption
+    QPoint caption;     // top left corner of the caption
+    int captionWidth;   // room up to the next cell
 };
 
 class CGalleryLayout {

@@ -19,7 +19,7 @@ bool LoadRecogSamples(CRecogSamples& samples, CString& error)
     }
     for (; !pics.IsEOF(); pics.MoveNext()) {
         if (!samples.Add({pics.m_name, pics.m_picPath}, pics.m_picture)) {
-            error.Format("%s: sample %d of %s has %d bytes, not %d", GetFaceDBPath().GetString(), samples.GetCount(),
+            error.Format("%s: 第 %d 个样本(%s)有 %d 字节,应为 %d", GetFaceDBPath().GetString(), samples.GetCount(),
                          pics.m_name.GetString(), static_cast<int>(pics.m_picture.size()), CRecogSamples::kSize);
             samples.Clear();
             return false;

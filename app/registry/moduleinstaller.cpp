@@ -25,6 +25,8 @@ InstallOutcome InstallModule(ModuleKind kind, const CString& chosenPath, const s
 
     ModuleInfo info;
     if (!ReadModuleInfo(module, kind, info)) return Outcome(InstallResult::NoVersionExport);
+    // A malformed version could never be compared with a later one.
+    if (!IsValidVersion(info.version)) return Outcome(InstallResult::NoVersionExport, info);
     if (FindMissingExport(module, kind)) return Outcome(InstallResult::MissingExport, info);
     if (!IsValidModuleName(info.dllName)) return Outcome(InstallResult::InvalidName, info);
 

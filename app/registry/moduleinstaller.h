@@ -12,7 +12,7 @@
 enum class InstallResult {
     Installed,
     LoadFailed,         // the chosen file is no loadable module
-    NoVersionExport,    // it lacks the version export
+    NoVersionExport,    // it lacks the version export, or its version is malformed
     MissingExport,      // it lacks another export of its kind
     InvalidName,        // the file name it reports is no bare module name of ours
     AlreadyRegistered,  // the registered version is the same, newer or unreadable

@@ -48,6 +48,12 @@ bool IsDigits(const CString& s)
     return true;
 }
 
+bool IsValidVersion(const CString& text)
+{
+    std::vector<std::string> parts;
+    return ReadVersion(text, parts);
+}
+
 int CompareVersion(const CString& a, const CString& b)
 {
     std::vector<std::string> pa, pb;

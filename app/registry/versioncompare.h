@@ -9,5 +9,8 @@
 // malformed, -22 when b is (a is read first, so both malformed gives -21).
 int CompareVersion(const CString& a, const CString& b);
 
+// True when the text is a version CompareVersion can read.
+bool IsValidVersion(const CString& text);
+
 // True when every character is 0-9 (also for the empty text).
 bool IsDigits(const CString& s);

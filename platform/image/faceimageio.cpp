@@ -70,6 +70,11 @@ bool CFaceImage::Decode(CImageFile* file, int imageType)
         return false;
     }
     const long start = file->Tell();
+    // Said plainly: a decoder would only complain about a missing header.
+    if (const long size = file->Size(); size >= 0 && size <= start) {
+        SetLastError("The file is empty");
+        return false;
+    }
     const ImageCodec* sniffed = SniffStream(*file);
     const ImageCodec* codec = imageType == FORMAT_UNKNOWN ? sniffed : FindCodec(imageType);
     if (!codec) {

@@ -22,6 +22,12 @@ CDocument::CDocument()
     OnCommand(ID_FILE_SAVE_AS, [this] { DoSave(CString(), true); });
 }
 
+void CDocument::DisableSaving()
+{
+    for (unsigned id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        OnUpdate(id, [](CCmdUI& ui) { ui.Enable(false); });
+}
+
 CDocument::~CDocument()
 {
     for (CView* v : m_views)

@@ -60,6 +60,9 @@ public:
     void SetDocTemplate(CDocTemplate* tmpl) { m_pDocTemplate = tmpl; }
 
 protected:
+    // For documents whose changes are stored as they happen: Save and Save
+    // As stay off rather than doing nothing.
+    void DisableSaving();
     // Work of the document that a close must wait for.
     virtual bool IsBusy() const { return false; }
     // Asks running work to give up early, where it can.

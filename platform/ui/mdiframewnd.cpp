@@ -5,6 +5,7 @@
 #include "platform/ui/doctemplate.h"
 #include "platform/ui/mdichildwnd.h"
 #include "platform/ui/menubuild.h"
+#include "platform/ui/selectwindowdlg.h"
 #include "platform/ui/stdcmdids.h"
 #include "platform/ui/view.h"
 #include "platform/ui/winapp.h"
@@ -58,6 +59,8 @@ CMDIFrameWnd::CMDIFrameWnd() : m_pMdiArea(new QMdiArea(this))
             // child while focus is outside it.
             ui.SetCheck(n < listed.size() && listed[n] == m_pMdiArea->currentSubWindow());
         });
+    OnCommand(ID_WINDOW_MORE, [this] { OnWindowMore(); });
+    InstallWindowSwitchKeys();
 }
 
 CMDIFrameWnd::~CMDIFrameWnd()
@@ -150,6 +153,55 @@ void CMDIFrameWnd::UpdateWindowMenu(QMenu* popup)
         QAction* a = MenuBuild::Item(popup, ID_WINDOW_CHILD_FIRST + unsigned(i), QString("&%1 %2").arg(i + 1).arg(title));
         a->setProperty(kWindowListProperty, true);
     }
+    if (VisibleChildCount() > listed.size())
+        MenuBuild::Item(popup, ID_WINDOW_MORE, "更多窗口(&M)...")->setProperty(kWindowListProperty, true);
+}
+
+size_t CMDIFrameWnd::VisibleChildCount() const
+{
+    size_t n = 0;
+    for (CMDIChildWnd* f : GetChildFrames())
+        n += !f->isHidden();
+    return n;
+}
+
+void CMDIFrameWnd::OnWindowMore()
+{
+    std::vector<QMdiSubWindow*> windows;
+    for (CMDIChildWnd* f : GetChildFrames())
+        if (!f->isHidden())
+            windows.push_back(f);
+    CSelectWindowDlg dlg(windows, m_pMdiArea->currentSubWindow(), this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    if (auto* chosen = qobject_cast<CMDIChildWnd*>(dlg.Selected())) {
+        if (chosen->isMinimized())
+            chosen->showNormal();
+        chosen->MDIActivate();
+    }
+}
+
+void CMDIFrameWnd::InstallWindowSwitchKeys()
+{
+    // The usual keys to step through the document windows, wherever the
+    // focus is inside the frame (a face window's own controls included).
+    const struct {
+        const char* keys;
+        bool next;
+    } steps[] = {{"Ctrl+F6", true}, {"Ctrl+Tab", true}, {"Ctrl+Shift+F6", false}, {"Ctrl+Shift+Tab", false}};
+    for (const auto& step : steps) {
+        auto* a = new QAction(this);
+        a->setShortcut(QKeySequence(step.keys));
+        a->setShortcutContext(Qt::WindowShortcut);
+        bool next = step.next;
+        connect(a, &QAction::triggered, this, [this, next] {
+            if (next)
+                m_pMdiArea->activateNextSubWindow();
+            else
+                m_pMdiArea->activatePreviousSubWindow();
+        });
+        addAction(a);
+    }
 }
 
 std::vector<CCmdTarget*> CMDIFrameWnd::Route() const
@@ -200,6 +252,32 @@ bool CMDIFrameWnd::HasVisibleChild() const
     return false;
 }
 
+void CMDIFrameWnd::SetTitle(const QString& title)
+{
+    m_strTitle = title;
+    OnUpdateFrameTitle();
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle()
+{
+    // The current window, not the active one: the caption stays while a
+    // dialog has the focus.
+    QMdiSubWindow* current = m_pMdiArea->currentSubWindow();
+    disconnect(m_titleConnection);
+    disconnect(m_stateConnection);
+    QString title = m_strTitle;
+    if (current) {
+        m_titleConnection = connect(current, &QWidget::windowTitleChanged, this, &CMDIFrameWnd::OnUpdateFrameTitle);
+        // After the area's own caption change on maximising or restoring.
+        m_stateConnection = connect(current, &QMdiSubWindow::windowStateChanged, this,
+                                    &CMDIFrameWnd::OnUpdateFrameTitle, Qt::QueuedConnection);
+        // A maximised window's title the area itself adds, as " - [title]".
+        if (!current->windowTitle().isEmpty() && !current->isMaximized())
+            title += " - " + current->windowTitle();
+    }
+    setWindowTitle(title);
+}
+
 void CMDIFrameWnd::SetDefaultMenu(QMenu* menu)
 {
     m_pDefaultMenu = menu;
@@ -237,34 +315,44 @@ void CMDIFrameWnd::OnActiveSubWindowChanged(QMdiSubWindow* sub)
                 ShowMenu(m_pDefaultMenu);
         });
     }
+    OnUpdateFrameTitle();
     emit activeChildChanged(child);
     RequestUpdateUI();
 }
 
-QAction* CMDIFrameWnd::AddToolBarButton(QToolBar* bar, unsigned id)
+QAction* CMDIFrameWnd::CommandAction(unsigned id)
 {
-    QAction* a = bar->addAction(CCommandTable::Icon(id), CCommandTable::ToolTip(id));
+    if (auto it = m_commandActions.find(id); it != m_commandActions.end())
+        return it->second;
+    auto* a = new QAction(CCommandTable::Icon(id), CCommandTable::Text(id), this);
     SetCommandId(a, id);
     a->setStatusTip(CCommandTable::Prompt(id));
+    a->setToolTip(CCommandTable::ToolTip(id));
+    QList<QKeySequence> keys = CCommandTable::Shortcuts(id);
+    if (!keys.isEmpty()) {
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        // On the frame, the key works while no menu shows the action.
+        addAction(a);
+    }
     connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
-    m_uiActions.push_back(a);
+    m_commandActions[id] = a;
+    RequestUpdateUI();
+    return a;
+}
+
+QAction* CMDIFrameWnd::AddToolBarButton(QToolBar* bar, unsigned id)
+{
+    QAction* a = CommandAction(id);
+    bar->addAction(a);
     return a;
 }
 
 void CMDIFrameWnd::InstallAccelerators()
 {
-    for (const CommandInfo& row : CCommandTable::Rows()) {
-        QList<QKeySequence> keys = CCommandTable::Shortcuts(row.id);
-        if (keys.isEmpty())
-            continue;
-        auto* a = new QAction(this);
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        SetCommandId(a, row.id);
-        unsigned id = row.id;
-        connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
-        addAction(a);
-    }
+    for (const CommandInfo& row : CCommandTable::Rows())
+        if (!CCommandTable::Shortcuts(row.id).isEmpty())
+            CommandAction(row.id);
 }
 
 void CMDIFrameWnd::RequestUpdateUI()
@@ -280,6 +368,8 @@ void CMDIFrameWnd::RequestUpdateUI()
 
 void CMDIFrameWnd::UpdateCmdUI()
 {
-    for (QAction* a : m_uiActions)
-        ApplyCmdUI(a, QueryCommand(CommandIdOf(a)));
+    // Every shared action: a shortcut must not stay disabled from the last
+    // time its menu was open.
+    for (const auto& [id, a] : m_commandActions)
+        ApplyCmdUI(a, QueryCommand(id));
 }

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 
+#include <map>
 #include <vector>
 
 class QMdiArea;
@@ -46,6 +47,10 @@ public:
     CCmdUI QueryCommand(unsigned id);
     bool IsCommandEnabled(unsigned id) { return QueryCommand(id).m_bEnabled; }
 
+    // The caption: this title, then the current document window's title.
+    void SetTitle(const QString& title);
+    void OnUpdateFrameTitle();
+
     // The menu shown while no child frame is active (its popups are the
     // menu bar's entries). The frame does not own it.
     void SetDefaultMenu(QMenu* menu);
@@ -55,6 +60,11 @@ public:
     // Those listed, in opening order: the visible children, at most nine.
     std::vector<CMDIChildWnd*> GetListedChildFrames() const;
 
+    // The one action of a command, made from the command table on first use:
+    // menu items that keep the table's text, the toolbar button and the
+    // shortcut all share it, so text, icon, shortcut, enabled and checked
+    // state live in one place. Owned by the frame.
+    QAction* CommandAction(unsigned id);
     // A toolbar button and the frame-wide accelerators, from the command table.
     QAction* AddToolBarButton(QToolBar* bar, unsigned id);
     void InstallAccelerators();
@@ -75,11 +85,17 @@ private:
     void ShowMenu(QMenu* menu);
     void RetryClose();
     bool HasVisibleChild() const;
+    size_t VisibleChildCount() const;
+    void OnWindowMore();
+    void InstallWindowSwitchKeys();
 
     QMdiArea* m_pMdiArea;
+    QString m_strTitle;
+    QMetaObject::Connection m_titleConnection;
+    QMetaObject::Connection m_stateConnection;
     QMenu* m_pDefaultMenu = nullptr;
     QMenu* m_pShownMenu = nullptr;
-    std::vector<QAction*> m_uiActions;
+    std::map<unsigned, QAction*> m_commandActions;
     bool m_bUpdatePending = false;
     bool m_bClosePending = false;
 };

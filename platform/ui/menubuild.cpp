@@ -65,6 +65,14 @@ QMenu* Popup(QMenu* parent, const QString& text)
 
 QAction* Item(QMenu* popup, unsigned id, const QString& text)
 {
+    // With the table's text the item is the command's shared action; a
+    // menu that words the command its own way gets an action of its own.
+    CMDIFrameWnd* frame = AfxGetMainWnd();
+    if (frame && (text.isEmpty() || text == CCommandTable::Text(id))) {
+        QAction* shared = frame->CommandAction(id);
+        popup->addAction(shared);
+        return shared;
+    }
     QAction* a = popup->addAction(text.isEmpty() ? CCommandTable::Text(id) : text);
     SetCommandId(a, id);
     a->setIcon(CCommandTable::Icon(id));

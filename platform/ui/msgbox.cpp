@@ -4,7 +4,9 @@
 #include "platform/ui/winapp.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include <utility>
 
@@ -42,6 +44,10 @@ int showBox(QWidget* owner, const CString& text, unsigned type, const CString& c
     QMessageBox box(owner);
     box.setWindowTitle(QString::fromUtf8(caption.GetString()));
     box.setText(QString::fromUtf8(text.GetString()));
+    // Without an icon of its own, a box shows the one its buttons suggest:
+    // a question for Yes/No, a warning otherwise.
+    if ((type & 0xF0) == 0)
+        type |= ((type & 0x0F) == MB_YESNO || (type & 0x0F) == MB_YESNOCANCEL) ? MB_ICONQUESTION : MB_ICONEXCLAMATION;
     switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -55,6 +61,12 @@ int showBox(QWidget* owner, const CString& text, unsigned type, const CString& c
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    // Room for the whole caption: a short text would leave the box so
+    // narrow that its title is cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120, 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     switch (box.exec()) {
     case QMessageBox::Cancel: return IDCANCEL;
     case QMessageBox::Yes: return IDYES;

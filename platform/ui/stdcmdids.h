@@ -28,6 +28,8 @@ enum : unsigned {
     // The Window menu's list of open child windows, "1 title" to "9 title".
     ID_WINDOW_CHILD_FIRST = 65280,
     ID_WINDOW_CHILD_LAST = 65288,
+    // "更多窗口...", below the list when more windows are open.
+    ID_WINDOW_MORE = 65289,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_FINDER = 57670,

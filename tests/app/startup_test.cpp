@@ -97,7 +97,8 @@ TEST(StartUp, SettingsAreWrittenOnCloseAndReadAtTheNextStart)
         EXPECT_FLOAT_EQ(second.app->GetTextInfo().opacity, 0.29f);
         EXPECT_EQ(second.app->GetTextInfo().faceName, "Noto Sans CJK SC");
         EXPECT_EQ(second.Frame()->size(), QSize(700, 500));
-        EXPECT_EQ(second.Frame()->pos().x(), left);
+        // The saved rectangle is the client area's.
+        EXPECT_EQ(second.Frame()->geometry().x(), left);
     }
     // An unchanged value survives any number of runs.
     EXPECT_EQ(dir.Read("TextTool/opacity").toInt(), 29);

@@ -4,7 +4,9 @@
 #include "app/facedb/facestore.h"
 #include "app/facedb/facependingset.h"
 
+#include <algorithm>
 #include <fstream>
+#include <regex>
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
@@ -25,6 +27,15 @@ Strings Names(CFaceStore& store)
     Strings out;
     for (const auto& n : names) out.push_back(n.str());
     return out;
+}
+
+// The window around the store speaks Chinese: so do its complaints (names
+// and numbers aside, no English words).
+bool SaysItInChinese(const CString& error)
+{
+    const std::string s = error.str();
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+           !std::regex_search(s, std::regex("[A-Za-z]{4,}"));
 }
 
 }  // namespace
@@ -237,9 +248,13 @@ TEST_F(FaceStoreTest, RefusesBadInputBeforeWritingAnything)
     for (const auto& c : cases) {
         EXPECT_EQ(m_store.AddPerson(c.name, c.note, c.pictures), FaceDBStatus::Failed) << c.what;
         EXPECT_EQ(m_store.ModifyPerson(c.modifyName, c.note, c.pictures), FaceDBStatus::Failed) << c.what;
-        EXPECT_FALSE(m_store.GetLastError().IsEmpty()) << c.what;
+        EXPECT_TRUE(SaysItInChinese(m_store.GetLastError())) << c.what << ": " << m_store.GetLastError().str();
         EXPECT_EQ(Take(), before) << c.what;
     }
+    EXPECT_EQ(Add("ANN", 1), FaceDBStatus::NameTaken);
+    EXPECT_TRUE(SaysItInChinese(m_store.GetLastError())) << m_store.GetLastError().str();
+    EXPECT_EQ(m_store.ModifyPerson("Zed", "", Pointers(one)), FaceDBStatus::Failed);
+    EXPECT_TRUE(SaysItInChinese(m_store.GetLastError())) << m_store.GetLastError().str();
     // 255 characters of three bytes each still make a valid file name.
     const CString longest(longChinese.substr(3));
     ASSERT_EQ(m_store.AddPerson(longest, "", Pointers(one)), FaceDBStatus::Ok) << m_store.GetLastError().GetString();

@@ -30,6 +30,9 @@ TEST(RecogGallery, CellsRunFiveToARowEvery142Pixels)
     EXPECT_EQ(cells[0].caption, QPoint(20, 137));
     EXPECT_EQ(cells[4].picture.topLeft(), QPoint(20 + 4 * 142, 20));
     EXPECT_EQ(cells[5].picture.topLeft(), QPoint(20, 162));  // 20 + 112 + 30
+    // A caption has the room up to the next cell, and no more.
+    for (size_t i = 0; i + 1 < 5; ++i)
+        EXPECT_LT(cells[i].caption.x() + cells[i].captionWidth, cells[i + 1].caption.x()) << i;
 }
 
 TEST(RecogGallery, MissingPictureKeepsItsCellAndCaptionPlace)

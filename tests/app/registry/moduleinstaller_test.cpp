@@ -111,15 +111,18 @@ TEST_F(ModuleInstaller, VersionMatrixAgainstTheRegisteredRow)
         InstallResult result;
     } cases[] = {
         {nullptr, "1.0", InstallResult::Installed},
-        {nullptr, "bad", InstallResult::Installed},  // nothing to compare with
+        // A malformed version is refused even with nothing to compare it with.
+        {nullptr, "bad", InstallResult::NoVersionExport},
+        {nullptr, "", InstallResult::NoVersionExport},
+        {nullptr, "1.2.3.4", InstallResult::NoVersionExport},
         {"1.0", "1.0", InstallResult::AlreadyRegistered},
         {"1.0", "1.0.0", InstallResult::AlreadyRegistered},
         {"2.0", "1.9", InstallResult::AlreadyRegistered},
         {"1.9", "1.10", InstallResult::Installed},
         {"2.0.051208", "2.0.051209", InstallResult::Installed},
         {"1.x", "9.0", InstallResult::AlreadyRegistered},
-        {"1.0", "1.0.0.1", InstallResult::AlreadyRegistered},
-        {"1.0", "", InstallResult::AlreadyRegistered},
+        {"1.0", "1.0.0.1", InstallResult::NoVersionExport},
+        {"1.0", "", InstallResult::NoVersionExport},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -136,12 +139,18 @@ TEST_F(ModuleInstaller, VersionMatrixAgainstTheRegisteredRow)
             EXPECT_EQ(BuildOf(AppFile("det.so")), 1) << label;
             EXPECT_EQ(m_released, 1) << label;
             EXPECT_EQ(InstallMessage(outcome), "注册完毕,请关闭程序,重新启动 !");
+        } else if (!c.registered) {
+            EXPECT_TRUE(Rows(ModuleKind::Detector).empty()) << label;
+            EXPECT_FALSE(fs::exists(AppFile("det.so"))) << label;
+            EXPECT_EQ(InstallMessage(outcome), "注册的模块版本错误!");
         } else {
             EXPECT_EQ(Rows(ModuleKind::Detector), (std::vector<RegistryRow>{{"Det.SO", "old name", c.registered}}))
                 << label;
             EXPECT_FALSE(fs::exists(AppFile("det.so"))) << label;
             EXPECT_EQ(m_released, 0) << label;
-            EXPECT_EQ(InstallMessage(outcome), "该版本的文件已经存在,不需要重新注册!");
+            EXPECT_EQ(InstallMessage(outcome), c.result == InstallResult::NoVersionExport
+                                                   ? "注册的模块版本错误!"
+                                                   : "该版本的文件已经存在,不需要重新注册!");
         }
         EXPECT_FALSE(IsLoaded(Stub("stub_detector")));
     }

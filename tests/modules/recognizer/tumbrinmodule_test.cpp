@@ -100,6 +100,26 @@ TEST(TumbrinModule, ReloadingRestoresTheDefaultSettings)
     WithModalDialog(again.ParaSet, [&](ParaDialog d) { expectDefaults(d, true); });
 }
 
+TEST(TumbrinModule, ComponentCountIsStoredOnlyWhenTheUserChoseIt)
+{
+    TumbrinModule m;
+    ASSERT_TRUE(m.Load());
+    SampleSet few(12, 48, 24), many(40, 48, 25);
+    m.SetSample(few.data(), 12, 8, 6);
+    // The list stops at 12; OK without touching it keeps the stored 30.
+    WithModalDialog(m.ParaSet, [](ParaDialog d) { d.button("确定")->click(); });
+    m.SetSample(many.data(), 40, 8, 6);
+    WithModalDialog(m.ParaSet, [](ParaDialog d) {
+        EXPECT_EQ(d.components()->currentText(), "30");
+        Choose(d.components(), 9);
+        d.button("确定")->click();
+    });
+    WithModalDialog(m.ParaSet, [](ParaDialog d) {
+        EXPECT_EQ(d.components()->currentText(), "10");
+        d.button("取消")->click();
+    });
+}
+
 TEST(TumbrinModule, ParameterDialogListsAndStoresTheSettings)
 {
     SampleSet set(12, 48, 23);

@@ -176,7 +176,9 @@ TEST(Routing, WindowListStaysInTheArrangementPopupAndStopsAtNine)
     emit window->aboutToShow();
     emit window->aboutToShow();
     QList<QAction*> items = window->actions();
-    ASSERT_EQ(items.size(), 1 + 1 + 9);
+    // Nine entries, then the way to the tenth.
+    ASSERT_EQ(items.size(), 1 + 1 + 9 + 1);
+    EXPECT_EQ(CommandIdOf(items[11]), unsigned(ID_WINDOW_MORE));
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_EQ(items[2]->text().toStdString(), "&1 Tom && Jerry");
     EXPECT_EQ(items[10]->text().toStdString(), "&9 Pic9");

@@ -1,0 +1,187 @@
+// The tab bar below the MDI area: one tab per visible picture window, kept in
+// step with the windows, and what clicks and drags on it do.
+#include "tests/app/shell/shelltestsupport.h"
+
+#include "platform/ui/stdcmdids.h"
+
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Tabs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.Frame()->resize(900, 700);
+        world.Frame()->show();
+        Pump();
+    }
+    CDemoDoc* Picture() { return world.NewDocument(Gradient(40, 30)); }
+    CMDITabBar* Bar() const { return world.Frame()->ClientPane().TabBar(); }
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < Bar()->count(); ++i)
+            texts << Bar()->tabText(i);
+        return texts;
+    }
+    QMdiSubWindow* Current() const { return world.Frame()->MdiArea()->currentSubWindow(); }
+    QPoint TabCentre(int i) const { return Bar()->tabRect(i).center(); }
+    bool Synced() { return WaitFor([&] { return Bar()->count() == int(world.run->app->ImageTemplate()->GetDocuments().size()); }); }
+
+    ImageDocWorld world;
+};
+
+TEST_F(Tabs, FollowTheWindowsInOpeningOrderWithTitleAndIcon)
+{
+    CDemoDoc* a = Picture();
+    CDemoDoc* b = Picture();
+    CDemoDoc* c = Picture();
+    ASSERT_TRUE(Synced());
+    EXPECT_EQ(Texts().join("|").toStdString(), "Orvane1|Orvane2|Orvane3");
+    EXPECT_EQ(Bar()->WindowAt(0), FrameOf(a));
+    EXPECT_EQ(Bar()->WindowAt(2), FrameOf(c));
+    EXPECT_EQ(Bar()->currentIndex(), 2);
+    EXPECT_FALSE(Bar()->tabIcon(1).isNull());
+
+    // A new title shows within one sync period.
+    b->SetTitle("renamed.png");
+    EXPECT_TRUE(WaitFor([&] { return Bar()->tabText(1) == "renamed.png"; }, CMDITabBar::kSyncPeriodMs + 100));
+
+    // A hidden window loses its tab; shown again, it comes back at the end.
+    FrameOf(a)->hide();
+    EXPECT_TRUE(WaitFor([&] { return Bar()->count() == 2; }));
+    EXPECT_EQ(Texts().join("|").toStdString(), "renamed.png|Orvane3");
+    FrameOf(a)->show();
+    EXPECT_TRUE(WaitFor([&] { return Bar()->count() == 3; }));
+    EXPECT_EQ(Texts().join("|").toStdString(), "renamed.png|Orvane3|Orvane1");
+
+    // A destroyed window's tab goes with it.
+    FrameOf(c)->DestroyWindow();
+    Pump();
+    EXPECT_EQ(Texts().join("|").toStdString(), "renamed.png|Orvane1");
+}
+
+TEST_F(Tabs, ClickActivatesAndDoubleClickMaximisesOrRestores)
+{
+    CDemoDoc* a = Picture();
+    CDemoDoc* b = Picture();
+    ASSERT_TRUE(Synced());
+    ASSERT_EQ(Current(), FrameOf(b));
+    QTest::mouseClick(Bar(), Qt::LeftButton, {}, TabCentre(0));
+    Pump();
+    EXPECT_EQ(Current(), FrameOf(a));
+    EXPECT_EQ(Bar()->currentIndex(), 0);
+
+    // Another window's tab: maximised and active; the active maximised
+    // window's tab: restored.
+    QTest::mouseDClick(Bar(), Qt::LeftButton, {}, TabCentre(1));
+    Pump();
+    EXPECT_EQ(Current(), FrameOf(b));
+    EXPECT_TRUE(FrameOf(b)->isMaximized());
+    QTest::mouseDClick(Bar(), Qt::LeftButton, {}, TabCentre(1));
+    Pump();
+    EXPECT_FALSE(FrameOf(b)->isMaximized());
+    EXPECT_EQ(Current(), FrameOf(b));
+}
+
+TEST_F(Tabs, RightClickClosesTheClickedWindowNotTheActiveOne)
+{
+    CDemoDoc* a = Picture();
+    CDemoDoc* b = Picture();
+    ASSERT_TRUE(Synced());
+    world.Frame()->MdiArea()->setActiveSubWindow(FrameOf(a));
+    a->SubmitUndo();
+    a->SubmitUndo();
+    Pump();
+    QPointer<CDemoDoc> keptA(a), closedB(b);
+
+    QTest::mouseClick(Bar(), Qt::RightButton, {}, TabCentre(1));
+    Pump();
+    QMenu* menu = Bar()->ContextMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text().toStdString(), "关闭窗口(&C)");
+    menu->actions()[0]->trigger();
+    menu->hide();
+    Pump();
+    EXPECT_TRUE(closedB.isNull());
+    ASSERT_FALSE(keptA.isNull());
+    EXPECT_EQ(keptA->GetUndoLevel(), 2);
+    EXPECT_EQ(Texts().join("|").toStdString(), "Orvane1");
+}
+
+TEST_F(Tabs, DragOverATabActivatesItAndNothingDropsThere)
+{
+    CDemoDoc* a = Picture();
+    Picture();
+    ASSERT_TRUE(Synced());
+    QFile file(world.Path("dropped.png"));
+    ASSERT_TRUE(Gradient(8, 8)->ToQImage().save(&file, "PNG"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(world.Path("dropped.png"))});
+
+    QDragEnterEvent enter(TabCentre(0), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Bar(), &enter);
+    QDragMoveEvent move(TabCentre(0), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Bar(), &move);
+    Pump();
+    EXPECT_EQ(Current(), FrameOf(a));
+    EXPECT_FALSE(move.isAccepted());
+
+    QDropEvent drop(QPointF(TabCentre(0)), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(Bar(), &drop);
+    Pump();
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+    EXPECT_EQ(world.run->app->ImageTemplate()->GetDocuments().size(), 2u);
+}
+
+// The window left active after a sequence of closes, with or without the
+// tab bar: the bar must not change which window the user lands on.
+std::vector<int> ActiveAfterCloses(bool withTabs, const std::vector<int>& activate, const std::vector<int>& close)
+{
+    ImageDocWorld world;
+    world.Frame()->resize(900, 700);
+    world.Frame()->show();
+    if (!withTabs)
+        world.Frame()->ClientPane().Detach();
+    std::vector<QPointer<CMDIChildWnd>> frames;
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(FrameOf(world.NewDocument(Gradient(20, 20))));
+    for (int i : activate)
+        world.Frame()->MdiArea()->setActiveSubWindow(frames[size_t(i)]);
+    auto settle = [] { WaitFor([] { return false; }, CMDITabBar::kSyncPeriodMs / 5); };
+    settle();
+    std::vector<int> seen;
+    for (int i : close) {
+        frames[size_t(i)]->close();
+        settle();
+        QMdiSubWindow* active = world.Frame()->MdiArea()->currentSubWindow();
+        auto it = std::find(frames.begin(), frames.end(), active);
+        seen.push_back(active && it != frames.end() ? int(it - frames.begin()) : -1);
+    }
+    return seen;
+}
+
+TEST(TabsClosing, LeaveTheSameActiveWindowAsWithoutTabs)
+{
+    struct Case {
+        std::vector<int> activate, close;
+    };
+    const Case cases[] = {
+        {{}, {3, 2, 1}},
+        {{}, {0, 1, 2}},
+        {{1}, {1, 3}},
+        {{0, 2}, {2, 0, 3}},
+        {{3, 1, 0}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.close));
+        EXPECT_EQ(ActiveAfterCloses(true, c.activate, c.close), ActiveAfterCloses(false, c.activate, c.close));
+    }
+}
+
+}  // namespace

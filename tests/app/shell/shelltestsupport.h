@@ -1,0 +1,30 @@
+// Picture windows in a running program, and waiting for the tab bar.
+#pragma once
+
+#include "tests/support/imagedoctestsupport.h"
+
+#include "platform/ui/mditabbar.h"
+#include "platform/ui/view.h"
+
+#include <QElapsedTimer>
+#include <QMdiArea>
+
+#include <functional>
+
+// Runs the event loop until done() holds or a few sync periods have passed.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 3 * CMDITabBar::kSyncPeriodMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+inline CMDIChildWnd* FrameOf(CDocument* doc)
+{
+    return doc->GetFirstView()->GetParentFrame();
+}
