@@ -146,7 +146,7 @@ void CDemoView::OnPictureChanged()
 {
     CDemoDoc* doc = GetDocument();
     if (!doc) return;
-    m_tracker.SetRectEmpty();
+    m_tracker.m_rect.SetRectEmpty();
     doc->RefreshSnapshot();
     const QSize size = PictureSize();
     if (!size.isEmpty()) {
@@ -236,16 +236,7 @@ void CDemoView::OnDraw(QPainter& painter)
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
-    if (m_tracker.Width() > 0 && m_tracker.Height() > 0) {
-        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        QRect r(m_tracker.left, m_tracker.top, m_tracker.Width() - 1, m_tracker.Height() - 1);
-        painter.drawRect(r);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        for (QPoint c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-            painter.drawRect(QRect(c - QPoint(3, 3), QSize(7, 7)));
-    }
+    m_tracker.Draw(painter);
 
     // The selection outline in marching ants: four white, four black pixels,
     // moving by one pixel per timer tick.
@@ -335,6 +326,10 @@ void CDemoView::timerEvent(QTimerEvent* event)
 
 void CDemoView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && m_bTracking) {
+        TrackerCancel();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         // The full-screen command carries its state as its check mark.
         if (CMDIFrameWnd* frame = AfxGetMainWnd(); frame && frame->QueryCommand(ID_VIEW_FULLSCREEN).m_nCheck)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/base/geometry.h"
+#include "platform/ui/recttracker.h"
 #include "platform/ui/view.h"
 
 #include <QAbstractScrollArea>
@@ -53,7 +54,7 @@ public:
     // Prints the picture at its resolution onto the printer page.
     void OnPrint(QPainter& painter, int printerDpiX, int printerDpiY);
 
-    CRect GetTracker() const { return m_tracker; }
+    CRect GetTracker() const { return m_tracker.m_rect; }
     int GetHoverFace() const { return m_nHoverFace; }
     bool IsAntsTimerRunning() const { return m_antsTimer.isActive(); }
 
@@ -101,7 +102,10 @@ private:
     void TextClick(CPoint point, Qt::KeyboardModifiers keys);
     void TrackerPress(CPoint point, Qt::KeyboardModifiers keys);
     void TrackerMove(CPoint point);
+    void TrackerHover(CPoint point);
     void TrackerRelease();
+    // Esc during a tracker drag: no rectangle, the picture's selection untouched.
+    void TrackerCancel();
     void HighlightFace(int face);
     void SetPointerText(const CString& text);
 
@@ -118,9 +122,10 @@ private:
     QBasicTimer m_antsTimer;
     CPoint m_ptDragStart;
     CPoint m_ptScrollStart;
-    CRect m_tracker;
-    // Tracker drag: 0 none, 1 new rectangle, 2 move, 3..6 resize by a corner.
-    int m_nTrackMode = 0;
+    CRectTracker m_tracker;
+    // A tracker drag: what was grabbed and the rectangle at the press.
+    bool m_bTracking = false;
+    CRectTracker::Hit m_trackHit = CRectTracker::hitNothing;
     CRect m_trackStart;
     bool m_bRightDrag = false;
     double m_dLastX = 0, m_dLastY = 0;

@@ -117,10 +117,11 @@ void CDemoView::OnMouseMove(CPoint point, Qt::MouseButtons buttons, Qt::Keyboard
     CDemoDoc* doc = GetDocument();
     const QSize picture = PictureSize();
     if (!doc || picture.isEmpty()) return;
-    if (m_nTrackMode) {
+    if (m_bTracking) {
         TrackerMove(point);
         return;
     }
+    if (doc->GetToolMode() == 4 && !(buttons & Qt::LeftButton)) TrackerHover(point);
     long x, y;
     ClientToImage(point, x, y);
     CString text;
@@ -259,7 +260,7 @@ void CDemoView::TextClick(CPoint point, Qt::KeyboardModifiers)
 
 void CDemoView::OnLButtonUp(CPoint point)
 {
-    if (m_nTrackMode) {
+    if (m_bTracking) {
         TrackerRelease();
         return;
     }
@@ -324,41 +325,46 @@ void CDemoView::SelectRightPress(CPoint point, Qt::KeyboardModifiers keys)
 
 void CDemoView::TrackerPress(CPoint point, Qt::KeyboardModifiers)
 {
-    m_trackStart = m_tracker;
     m_ptDragStart = point;
-    m_nTrackMode = 1;
-    if (m_tracker.Width() > 0 && m_tracker.Height() > 0) {
-        const CPoint corners[4] = {m_tracker.TopLeft(), {m_tracker.right, m_tracker.top},
-                                   {m_tracker.left, m_tracker.bottom}, m_tracker.BottomRight()};
-        for (int i = 0; i < 4; ++i)
-            if (std::abs(point.x - corners[i].x) <= 4 && std::abs(point.y - corners[i].y) <= 4) m_nTrackMode = 3 + i;
-        if (m_nTrackMode == 1 && m_tracker.PtInRect(point)) m_nTrackMode = 2;
+    m_trackHit = m_tracker.HitTest(point);
+    if (m_trackHit == CRectTracker::hitNothing) {
+        // A new rectangle: its bottom right corner follows the pointer.
+        m_trackStart = CRect(point, point);
+        m_trackHit = CRectTracker::hitBottomRight;
+    } else {
+        m_trackStart = m_tracker.m_rect;
     }
-    if (m_nTrackMode == 1) m_tracker = CRect(point, point);
+    m_bTracking = true;
+    viewport()->setCursor(CRectTracker::CursorFor(m_trackHit));
 }
 
 void CDemoView::TrackerMove(CPoint point)
 {
-    const int dx = point.x - m_ptDragStart.x, dy = point.y - m_ptDragStart.y;
-    CRect r = m_trackStart;
-    switch (m_nTrackMode) {
-    case 1: r = CRect(m_ptDragStart, point); break;
-    case 2: r.OffsetRect(dx, dy); break;
-    case 3: r.left += dx, r.top += dy; break;
-    case 4: r.right += dx, r.top += dy; break;
-    case 5: r.left += dx, r.bottom += dy; break;
-    case 6: r.right += dx, r.bottom += dy; break;
-    default: return;
-    }
-    m_tracker = r;
+    m_tracker.m_rect = CRectTracker::Dragged(m_trackStart, m_trackHit, point.x - m_ptDragStart.x,
+                                             point.y - m_ptDragStart.y);
     viewport()->update();
+}
+
+void CDemoView::TrackerHover(CPoint point)
+{
+    const CRectTracker::Hit hit = m_tracker.HitTest(point);
+    if (hit == CRectTracker::hitNothing) viewport()->unsetCursor();
+    else viewport()->setCursor(CRectTracker::CursorFor(hit));
 }
 
 void CDemoView::TrackerRelease()
 {
-    m_nTrackMode = 0;
-    m_tracker.NormalizeRect();
-    if (m_tracker.IsRectEmpty()) m_tracker.SetRectEmpty();
-    else TrackerToSelection(m_tracker);
+    m_bTracking = false;
+    m_tracker.m_rect.NormalizeRect();
+    if (m_tracker.m_rect.IsRectEmpty()) m_tracker.m_rect.SetRectEmpty();
+    else TrackerToSelection(m_tracker.m_rect);
+    OnDisplayChanged();
+}
+
+void CDemoView::TrackerCancel()
+{
+    m_bTracking = false;
+    m_tracker.m_rect.SetRectEmpty();
+    viewport()->unsetCursor();
     OnDisplayChanged();
 }

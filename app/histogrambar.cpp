@@ -3,39 +3,33 @@
 #include "app/demodoc.h"
 #include "app/histogramcurve.h"
 #include "platform/ui/mdichildwnd.h"
+#include "platform/ui/iconbutton.h"
 #include "platform/ui/mdiframewnd.h"
 
 #include <QCheckBox>
 #include <QPainter>
-#include <QPushButton>
 
 CHistogramBar::CHistogramBar(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(280, 190);
     struct Button {
-        QPushButton*& button;
+        CIconButton*& button;
         const char* text;
-        QColor colour;
+        const char* icon;
         int left;
-    } buttons[] = {{m_btnRed, "R", QColor(222, 0, 0), 10},
-                   {m_btnGreen, "G", QColor(0, 222, 0), 60},
-                   {m_btnBlue, "B", QColor(0, 0, 222), 110},
-                   {m_btnGray, "gray", QColor(64, 64, 64), 160}};
+    } buttons[] = {{m_btnRed, "R", ":/icons/ballred.png", 10},
+                   {m_btnGreen, "G", ":/icons/ballgreen.png", 60},
+                   {m_btnBlue, "B", ":/icons/ballblue.png", 110},
+                   {m_btnGray, "gray", ":/icons/ballgrey.png", 160}};
     for (Button& b : buttons) {
-        b.button = new QPushButton(b.text, this);
+        b.button = new CIconButton(b.text, this);
         b.button->setGeometry(b.left, 8, 50, 28);
-        b.button->setCheckable(true);
-        b.button->setChecked(true);
-        b.button->setFlat(true);
-        QPixmap ball(12, 12);
-        ball.fill(Qt::transparent);
-        QPainter p(&ball);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(b.colour);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(0, 0, 11, 11);
-        b.button->setIcon(QIcon(ball));
-        connect(b.button, &QPushButton::toggled, this, &CHistogramBar::OnCommand);
+        b.button->SetIconButtonStyle(BS_FLAT | BS_PUSHLIKE | BS_AUTOCHECKBOX, false);
+        b.button->EnableCornerMarks(false);
+        b.button->SetButtonIcons(QIcon(b.icon), CIconButton::IconLeft);
+        b.button->SetCheck(1);
+        // The button toggles itself before it reports the click.
+        connect(b.button, &QPushButton::clicked, this, &CHistogramBar::OnCommand);
     }
     m_chkLog = new QCheckBox("log", this);
     m_chkLog->setGeometry(218, 11, 55, 22);
@@ -48,10 +42,10 @@ CHistogramBar::CHistogramBar(QWidget* parent) : QWidget(parent)
 
 void CHistogramBar::OnCommand()
 {
-    m_bShowRed = m_btnRed->isChecked();
-    m_bShowGreen = m_btnGreen->isChecked();
-    m_bShowBlue = m_btnBlue->isChecked();
-    m_bShowGray = m_btnGray->isChecked();
+    m_bShowRed = m_btnRed->GetCheck() != 0;
+    m_bShowGreen = m_btnGreen->GetCheck() != 0;
+    m_bShowBlue = m_btnBlue->GetCheck() != 0;
+    m_bShowGray = m_btnGray->GetCheck() != 0;
     m_bLog = m_chkLog->isChecked();
     update();
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 class QCheckBox;
-class QPushButton;
+class CIconButton;
 class CDemoDoc;
 
 class CHistogramBar : public QWidget {
@@ -26,10 +26,10 @@ public:
     bool m_bShowGray = true;
     bool m_bLog = true;
 
-    QPushButton* m_btnRed = nullptr;
-    QPushButton* m_btnGreen = nullptr;
-    QPushButton* m_btnBlue = nullptr;
-    QPushButton* m_btnGray = nullptr;
+    CIconButton* m_btnRed = nullptr;
+    CIconButton* m_btnGreen = nullptr;
+    CIconButton* m_btnBlue = nullptr;
+    CIconButton* m_btnGray = nullptr;
     QCheckBox* m_chkLog = nullptr;
 
 protected:

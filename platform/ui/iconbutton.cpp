@@ -227,14 +227,15 @@ void CIconButton::paintEvent(QPaintEvent*)
             text.setBottom(text.bottom() - (m_nMargin + 1));
         }
     }
-    auto raised = [&](bool sunken) {
+    auto edge = [&](bool sunken, const QRect& r) {
         p.setPen(sunken ? pal.color(QPalette::Dark) : pal.color(QPalette::Light));
-        p.drawLine(item.topLeft(), item.topRight());
-        p.drawLine(item.topLeft(), item.bottomLeft());
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
         p.setPen(sunken ? pal.color(QPalette::Light) : pal.color(QPalette::Dark));
-        p.drawLine(item.bottomLeft(), item.bottomRight());
-        p.drawLine(item.topRight(), item.bottomRight());
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
     };
+    auto raised = [&](bool sunken) { edge(sunken, item); };
 
     if (!isEnabled()) {
         p.fillRect(item, pal.color(QPalette::Button));
@@ -274,8 +275,15 @@ void CIconButton::paintEvent(QPaintEvent*)
         const QIcon& icon = m_bHot ? m_iconHot : m_iconNormal;
         if (!icon.isNull())
             icon.paint(&p, m_rcIcon);
-        if (m_nBorder == 1 && (m_bHot || !m_bFlat))
-            raised(false);
+        if (m_nBorder == 1 && (m_bHot || !m_bFlat)) {
+            // The dialog's default button: sunken outside, raised one pixel in.
+            if (isDefault()) {
+                edge(true, item);
+                edge(false, item.adjusted(1, 1, -1, -1));
+            } else {
+                raised(false);
+            }
+        }
     }
     if (hasFocus() && m_nMargin > 0) {
         if (!m_bHot && !down)

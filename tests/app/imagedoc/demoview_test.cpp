@@ -5,10 +5,12 @@
 #include "app/commandids.h"
 #include "app/histogrambar.h"
 #include "app/histogramcurve.h"
+#include "platform/ui/iconbutton.h"
 #include "platform/ui/mdichildwnd.h"
 
 #include <QDockWidget>
 #include <QMdiArea>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -222,6 +224,68 @@ TEST(ImageView, TrackerRectangleBecomesTheSelectionUnlessAWorkerRuns)
     EXPECT_FALSE(doc->IsWorkerRunning());
 }
 
+TEST(ImageView, TrackerHandlesShowResizeCursorsAndEscCancels)
+{
+    ImageDocWorld world;
+    CDemoDoc* doc = world.NewDocument(Gradient(150, 150));
+    CDemoView* view = world.View(doc);
+    world.Frame()->SendCommand(ID_TOOL_TRACKER);
+    auto esc = [view] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &key);
+    };
+    // Handles are 7 px squares just outside (40, 40, 80, 80); each row grabs
+    // one at its centre and drags it.
+    struct Case {
+        QPoint grab;
+        Qt::CursorShape cursor;
+        QPoint by;
+        CRect after;
+    } cases[] = {
+        {{59, 36}, Qt::SizeVerCursor, {0, -10}, {40, 30, 80, 80}},    // top edge
+        {{59, 83}, Qt::SizeVerCursor, {3, 5}, {40, 40, 80, 85}},      // bottom edge
+        {{83, 59}, Qt::SizeHorCursor, {10, 4}, {40, 40, 90, 80}},     // right edge
+        {{36, 59}, Qt::SizeHorCursor, {-5, 0}, {35, 40, 80, 80}},     // left edge
+        {{36, 36}, Qt::SizeFDiagCursor, {-4, -4}, {36, 36, 80, 80}},  // top left
+        {{83, 83}, Qt::SizeFDiagCursor, {4, 4}, {40, 40, 84, 84}},    // bottom right
+        {{83, 36}, Qt::SizeBDiagCursor, {2, -2}, {40, 38, 82, 80}},   // top right
+        {{36, 83}, Qt::SizeBDiagCursor, {-2, 2}, {38, 40, 80, 82}},   // bottom left
+        {{60, 60}, Qt::SizeAllCursor, {5, 5}, {45, 45, 85, 85}},      // inside: moves
+        {{36, 59}, Qt::SizeHorCursor, {60, 0}, {80, 40, 100, 80}},    // left past right: inverted, normalised
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.grab.x() << "," << c.grab.y());
+        // A press away from the rectangle starts a new one; Esc drops it.
+        Press(view, {130, 130});
+        esc();
+        Release(view, {130, 130});
+        EXPECT_TRUE(view->GetTracker().IsRectEmpty());
+        Drag(view, {40, 40}, {80, 80});
+        ASSERT_EQ(view->GetTracker(), CRect(40, 40, 80, 80));
+        MoveTo(view, c.grab);
+        EXPECT_EQ(view->viewport()->cursor().shape(), c.cursor);
+        Drag(view, c.grab, c.grab + c.by);
+        EXPECT_EQ(view->GetTracker(), c.after);
+    }
+    // The last rectangle is the picture's selection.
+    EXPECT_TRUE(doc->GetPicture()->SelectionIsInside(90, 150 - 1 - 60));
+    EXPECT_FALSE(doc->GetPicture()->SelectionIsInside(60, 150 - 1 - 60));
+    MoveTo(view, {120, 120});
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+    // Esc while moving it: no rectangle, the selection as it was, and the
+    // release afterwards changes nothing.
+    Press(view, {90, 60});
+    MoveTo(view, {20, 20}, Qt::LeftButton);
+    esc();
+    EXPECT_TRUE(view->GetTracker().IsRectEmpty());
+    MoveTo(view, {25, 25}, Qt::LeftButton);
+    Release(view, {25, 25});
+    EXPECT_TRUE(view->GetTracker().IsRectEmpty());
+    EXPECT_TRUE(doc->GetPicture()->SelectionIsInside(90, 150 - 1 - 60));
+    EXPECT_FALSE(doc->GetPicture()->SelectionIsInside(20, 150 - 1 - 20));
+}
+
 TEST(ImageView, ZoomToolClicksZoomInAndOut)
 {
     ImageDocWorld world;
@@ -272,4 +336,37 @@ TEST(HistogramBar, CurvesFollowThePictureHistograms)
     dock->show();
     bar->grab();
     EXPECT_EQ(doc->GetHistograms().max, 3);
+}
+
+TEST(HistogramBar, ColourTogglesAreCheckedIconButtons)
+{
+    ImageDocWorld world;
+    QDockWidget* dock = world.Frame()->HistogramBar();
+    dock->show();
+    auto* bar = dynamic_cast<CHistogramBar*>(dock->widget());
+    ASSERT_NE(bar, nullptr);
+    CIconButton* buttons[] = {bar->m_btnRed, bar->m_btnGreen, bar->m_btnBlue, bar->m_btnGray};
+    bool* flags[] = {&bar->m_bShowRed, &bar->m_bShowGreen, &bar->m_bShowBlue, &bar->m_bShowGray};
+    auto click = [](QWidget* w) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(25, 14), w->mapToGlobal(QPointF(25, 14)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        CIconButton* button = qobject_cast<CIconButton*>(static_cast<QObject*>(buttons[i]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetKind(), CIconButton::CheckBox);
+        EXPECT_EQ(button->GetCheck(), 1);
+        EXPECT_FALSE(button->GetIconRect().isNull());  // its coloured ball
+        EXPECT_TRUE(*flags[i]);
+        // A click unchecks it and hides its curve; another brings it back.
+        click(button);
+        EXPECT_EQ(button->GetCheck(), 0);
+        EXPECT_FALSE(*flags[i]);
+        click(button);
+        EXPECT_TRUE(*flags[i]);
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/openlink.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -76,6 +77,27 @@ TEST(IconButton, CheckStatesByKind)
     EXPECT_EQ(toggle.GetCheck(), 1);
     toggle.SetIconButtonStyle(0, false);
     EXPECT_EQ(toggle.GetCheck(), 0);
+}
+
+TEST(IconButton, DefaultButtonHasASunkenEdgeAroundARaisedOne)
+{
+    QDialog dialog;
+    CIconButton ok("OK", &dialog), cancel("Cancel", &dialog);
+    ok.setGeometry(0, 0, 60, 24);
+    cancel.setGeometry(0, 30, 60, 24);
+    ok.setDefault(true);
+    const QRgb light = ok.palette().color(QPalette::Light).rgb(), dark = ok.palette().color(QPalette::Dark).rgb();
+    ASSERT_NE(light, dark);
+    const QImage def = ok.grab().toImage(), plain = cancel.grab().toImage();
+    // Default: dark top-left outside, light top-left one pixel in, and the reverse at the bottom right.
+    EXPECT_EQ(def.pixel(0, 10), dark);
+    EXPECT_EQ(def.pixel(1, 10), light);
+    EXPECT_EQ(def.pixel(59, 10), light);
+    EXPECT_EQ(def.pixel(58, 10), dark);
+    // Others: one light top-left, dark bottom-right line.
+    EXPECT_EQ(plain.pixel(0, 10), light);
+    EXPECT_EQ(plain.pixel(59, 10), dark);
+    EXPECT_NE(plain.pixel(1, 10), light);
 }
 
 TEST(IconButton, MouseTrackingAndToggling)
