@@ -10,6 +10,7 @@
 class QDockWidget;
 class QMenu;
 class QToolBar;
+class CAcquireCommands;
 class CAppServices;
 class CBandProgressCtrl;
 class CBusyIndicator;
@@ -79,6 +80,8 @@ private:
     CStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     CBusyIndicator* m_pBusy = nullptr;
+    // Scanner, window capture and paste.
+    CAcquireCommands* m_pAcquire = nullptr;
     std::vector<QMenu*> m_menus;
     int m_nMenuStyle = 1;
 };

@@ -2,7 +2,7 @@
 // the pages of every transfer kind, the feeder, device errors and cancel.
 #include "platform/scan/scanner.h"
 
-#include "scantestdevice.h"
+#include "tests/platform/scan/scantestdevice.h"
 
 #include <sane/sane.h>
 

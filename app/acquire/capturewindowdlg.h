@@ -1,0 +1,30 @@
+// CCaptureWindowDlg: "选择视频捕捉设备", the list of windows to capture:
+// "Desktop" first, then the windows given, item 0 selected.
+#pragma once
+
+#include "app/acquire/listdlg.h"
+#include "app/acquire/x11windows.h"
+#include "platform/base/cstring.h"
+
+#include <functional>
+#include <vector>
+
+class CCaptureWindowDlg : public CListDlg {
+    Q_OBJECT
+public:
+    CCaptureWindowDlg(std::uint32_t desktop, std::vector<X11Window> windows, QWidget* parent = nullptr);
+
+    int DoModal();
+    using ModalHook = std::function<int(CCaptureWindowDlg& dialog)>;
+    // Tests answer in place of the user; returns the previous hook.
+    static ModalHook SetModalHook(ModalHook hook);
+
+    void accept() override;
+
+    // After OK: the chosen item's text and window (the desktop's for "Desktop").
+    CString m_strTitle;
+    X11Window m_hChosen;
+
+private:
+    std::vector<X11Window> m_items;
+};
