@@ -31,6 +31,7 @@ void CScanSourceDlg::SetDevices(const std::vector<ScanDevice>& devices, const CS
         m_status->setText(error.empty() ? QString("No scanner found") : QString::fromStdString(error));
     else
         m_status->clear();
+    m_status->setVisible(devices.empty());
     if (!Select(current) && !devices.empty())
         SetCurSel(0);
 }
