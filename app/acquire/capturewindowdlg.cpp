@@ -1,9 +1,5 @@
 #include "app/acquire/capturewindowdlg.h"
 
-namespace {
-CCaptureWindowDlg::ModalHook s_modalHook;
-}
-
 CCaptureWindowDlg::CCaptureWindowDlg(std::uint32_t desktop, std::vector<X11Window> windows, QWidget* parent)
     : CListDlg("选择视频捕捉设备", parent)
 {
@@ -22,15 +18,4 @@ void CCaptureWindowDlg::accept()
     m_hChosen = m_items[static_cast<size_t>(row)];
     m_strTitle = CString(m_hChosen.title.toStdString());
     CListDlg::accept();
-}
-
-int CCaptureWindowDlg::DoModal()
-{
-    return RunModal(*this, s_modalHook);
-}
-
-CCaptureWindowDlg::ModalHook CCaptureWindowDlg::SetModalHook(ModalHook hook)
-{
-    std::swap(s_modalHook, hook);
-    return hook;
 }

@@ -2,6 +2,7 @@
 // "Desktop" first, then the windows given, item 0 selected.
 #pragma once
 
+#include "app/acquire/dialogparts.h"
 #include "app/acquire/listdlg.h"
 #include "app/acquire/x11windows.h"
 #include "platform/base/cstring.h"
@@ -9,15 +10,10 @@
 #include <functional>
 #include <vector>
 
-class CCaptureWindowDlg : public CListDlg {
+class CCaptureWindowDlg : public CListDlg, public CModalHook<CCaptureWindowDlg> {
     Q_OBJECT
 public:
     CCaptureWindowDlg(std::uint32_t desktop, std::vector<X11Window> windows, QWidget* parent = nullptr);
-
-    int DoModal();
-    using ModalHook = std::function<int(CCaptureWindowDlg& dialog)>;
-    // Tests answer in place of the user; returns the previous hook.
-    static ModalHook SetModalHook(ModalHook hook);
 
     void accept() override;
 

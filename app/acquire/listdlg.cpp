@@ -1,8 +1,8 @@
 #include "app/acquire/listdlg.h"
 
+#include "app/acquire/dialogparts.h"
 #include "platform/ui/iconbutton.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -15,19 +15,11 @@ CListDlg::CListDlg(const QString& title, QWidget* parent) : QDialog(parent)
     outer->addWidget(m_list);
     m_layout = new QVBoxLayout;
     outer->addLayout(m_layout);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_ok = new CIconButton("确定", this);
-    m_ok->SetButtonIcons(QIcon(":/icons/check.png"), CIconButton::IconLeft);
+    m_ok = DialogButton(this, "确定", ":/icons/check.png");
     m_ok->setDefault(true);
     m_ok->setEnabled(false);
-    auto* cancel = new CIconButton("取消", this);
-    cancel->SetButtonIcons(QIcon(":/icons/cross.png"), CIconButton::IconLeft);
-    for (CIconButton* b : {m_ok, cancel}) {
-        b->setMinimumSize(80, 26);
-        buttons->addWidget(b);
-    }
-    outer->addLayout(buttons);
+    auto* cancel = DialogButton(this, "取消", ":/icons/cross.png");
+    outer->addLayout(ButtonRow({m_ok, cancel}));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_ok->setEnabled(row >= 0); });

@@ -2,8 +2,6 @@
 // "取消" as icon buttons. OK needs a selected item; a double click is OK.
 #pragma once
 
-#include "platform/ui/msgbox.h"
-
 #include <QDialog>
 
 class QListWidget;
@@ -31,12 +29,3 @@ private:
     QListWidget* m_list;
     CIconButton* m_ok;
 };
-
-// Runs a dialog modally, or lets a test's hook answer for the user.
-template <typename Dialog, typename Hook>
-int RunModal(Dialog& dialog, const Hook& hook)
-{
-    if (hook)
-        return hook(dialog);
-    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-}

@@ -1,12 +1,12 @@
 #include "app/acquire/scandlg.h"
 
+#include "app/acquire/dialogparts.h"
 #include "platform/ui/iconbutton.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -35,18 +35,10 @@ CScanDlg::CScanDlg(QWidget* parent) : QDialog(parent)
     m_status->setMinimumWidth(300);
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_scan = new CIconButton("扫描", this);
-    m_scan->SetButtonIcons(QIcon(":/icons/acquire.png"), CIconButton::IconLeft);
+    m_scan = DialogButton(this, "扫描", ":/icons/acquire.png");
     m_scan->setDefault(true);
-    m_close = new CIconButton("关闭", this);
-    m_close->SetButtonIcons(QIcon(":/icons/cross.png"), CIconButton::IconLeft);
-    for (CIconButton* b : {m_scan, m_close}) {
-        b->setMinimumSize(80, 26);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    m_close = DialogButton(this, "关闭", ":/icons/cross.png");
+    layout->addLayout(ButtonRow({m_scan, m_close}));
     connect(m_scan, &QPushButton::clicked, this, &CScanDlg::scanRequested);
     connect(m_close, &QPushButton::clicked, this, &CScanDlg::closeRequested);
 }

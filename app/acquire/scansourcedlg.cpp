@@ -3,10 +3,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-CScanSourceDlg::ModalHook s_modalHook;
-}
-
 CScanSourceDlg::CScanSourceDlg(QWidget* parent) : CListDlg("选择视频源", parent)
 {
     m_status = new QLabel("Looking for scanners...", this);
@@ -58,15 +54,4 @@ void CScanSourceDlg::accept()
         return;
     m_strChosen = CString(m_devices[static_cast<size_t>(row)].name);
     CListDlg::accept();
-}
-
-int CScanSourceDlg::DoModal()
-{
-    return RunModal(*this, s_modalHook);
-}
-
-CScanSourceDlg::ModalHook CScanSourceDlg::SetModalHook(ModalHook hook)
-{
-    std::swap(s_modalHook, hook);
-    return hook;
 }

@@ -2,6 +2,7 @@
 // and fills when the scanner thread has found the devices.
 #pragma once
 
+#include "app/acquire/dialogparts.h"
 #include "app/acquire/listdlg.h"
 #include "platform/base/cstring.h"
 #include "platform/scan/scantypes.h"
@@ -12,7 +13,7 @@
 
 class QLabel;
 
-class CScanSourceDlg : public CListDlg {
+class CScanSourceDlg : public CListDlg, public CModalHook<CScanSourceDlg> {
     Q_OBJECT
 public:
     explicit CScanSourceDlg(QWidget* parent = nullptr);
@@ -28,11 +29,6 @@ public:
 
     // "vendor model (name)"
     static QString Label(const ScanDevice& device);
-
-    int DoModal();
-    using ModalHook = std::function<int(CScanSourceDlg& dialog)>;
-    // Tests answer in place of the user; returns the previous hook.
-    static ModalHook SetModalHook(ModalHook hook);
 
     void accept() override;
 
