@@ -7,6 +7,8 @@ namespace {
 // Lines may carry a few unused bytes at their end; more than this is not a
 // scanner's padding but a broken announcement.
 constexpr std::uint64_t kMaxLinePadding = 65536;
+// Rows per block of a page whose height comes only at its end.
+constexpr int kRowsPerBlock = 64;
 
 int Channels(int format)
 {
@@ -61,7 +63,8 @@ bool CScanPageBuilder::Fail(std::string text)
     m_failed = true;
     m_error = std::move(text);
     m_picture.reset();
-    std::vector<std::uint8_t>().swap(m_grown);
+    m_grown.clear();
+    m_grownRows = 0;
     std::vector<std::uint8_t>().swap(m_line);
     return false;
 }
@@ -143,9 +146,8 @@ std::uint8_t* CScanPageBuilder::Row(int line)
 {
     if (m_direct)
         return line < m_height ? m_picture->GetBits(m_height - 1 - line) : nullptr;
-    const std::size_t rows = m_grown.size() / m_rowBytes;
-    if (static_cast<std::size_t>(line) < rows)
-        return m_grown.data() + static_cast<std::size_t>(line) * m_rowBytes;
+    if (line < m_grownRows)
+        return GrownRow(line);
     if (m_framesDone > 0)
         return nullptr;  // a later frame is not longer than the first
     if (static_cast<std::uint64_t>(line + 1) * static_cast<std::uint64_t>(m_width) > m_maxPixels) {
@@ -153,13 +155,23 @@ std::uint8_t* CScanPageBuilder::Row(int line)
              " pixels");
         return nullptr;
     }
-    try {
-        m_grown.resize(m_grown.size() + m_rowBytes);
-    } catch (const std::bad_alloc&) {
-        Fail("Not enough memory for the picture");
-        return nullptr;
+    // Blocks of rows, so growing never copies what came before.
+    if (line % kRowsPerBlock == 0) {
+        try {
+            m_grown.emplace_back(new std::uint8_t[kRowsPerBlock * m_rowBytes]);
+        } catch (const std::bad_alloc&) {
+            Fail("Not enough memory for the picture");
+            return nullptr;
+        }
     }
-    return m_grown.data() + static_cast<std::size_t>(line) * m_rowBytes;
+    ++m_grownRows;
+    return GrownRow(line);
+}
+
+std::uint8_t* CScanPageBuilder::GrownRow(int line) const
+{
+    return m_grown[static_cast<std::size_t>(line / kRowsPerBlock)].get() +
+           static_cast<std::size_t>(line % kRowsPerBlock) * m_rowBytes;
 }
 
 void CScanPageBuilder::ConvertLine(const std::uint8_t* src, std::uint8_t* row) const
@@ -186,6 +198,12 @@ void CScanPageBuilder::ConvertLine(const std::uint8_t* src, std::uint8_t* row) c
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c)
                     row[3 * x + 2 - c] = (src[3 * (x / 8) + c] >> (7 - x % 8)) & 1 ? 255 : 0;
+        } else if (depth == 8) {
+            for (int x = 0; x < w; ++x) {
+                row[3 * x] = src[3 * x + 2];
+                row[3 * x + 1] = src[3 * x + 1];
+                row[3 * x + 2] = src[3 * x];
+            }
         } else {
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c)
@@ -272,8 +290,8 @@ bool CScanPageBuilder::EndFrame()
         if (!NewPicture())
             return false;
         for (int line = 0; line < m_height; ++line)
-            std::memcpy(m_picture->GetBits(m_height - 1 - line), m_grown.data() + line * m_rowBytes, m_rowBytes);
-        std::vector<std::uint8_t>().swap(m_grown);
+            std::memcpy(m_picture->GetBits(m_height - 1 - line), GrownRow(line), m_rowBytes);
+        m_grown.clear();
     }
     return true;
 }

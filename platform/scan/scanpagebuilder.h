@@ -45,6 +45,7 @@ private:
     bool StartPicture();
     bool NewPicture();
     std::uint8_t* Row(int line);
+    std::uint8_t* GrownRow(int line) const;
     void ConvertLine(const std::uint8_t* src, std::uint8_t* row) const;
 
     std::uint64_t m_maxPixels;
@@ -64,7 +65,8 @@ private:
     // otherwise they grow here, top first, and are copied in at the end.
     bool m_direct = false;
     std::unique_ptr<CFaceImage> m_picture;
-    std::vector<std::uint8_t> m_grown;
+    std::vector<std::unique_ptr<std::uint8_t[]>> m_grown;
+    int m_grownRows = 0;
     int m_width = 0;
     int m_height = 0;      // lines of the picture; -1 while unknown
     int m_firstLines = 0;  // as the first frame announced them
