@@ -7,13 +7,13 @@
 #include "app/acquire/acquirecommands.h"
 #include "app/acquire/scandlg.h"
 #include "platform/ui/iconbutton.h"
+#include "tests/support/sanetestbackend.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <cstdlib>
 #include <functional>
 
 // Pumps events until cond holds; false after timeoutMs.
@@ -48,7 +48,7 @@ public:
         conf.write("number_of_devices 2\nresolution 100.0\ntest-picture \"Grid\"\n");
         for (const QString& line : extra)
             conf.write((line + "\n").toUtf8());
-        setenv("SANE_CONFIG_DIR", dir.path().toUtf8().constData(), 1);
+        UseTestScanners(dir.path().toUtf8().constData());
     }
 };
 

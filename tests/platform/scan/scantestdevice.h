@@ -4,21 +4,20 @@
 
 #include "platform/image/faceimage.h"
 #include "platform/scan/scantypes.h"
+#include "tests/support/sanetestbackend.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 
 #include <gtest/gtest.h>
 #include <vector>
 
-// Call before the scanner library starts.
 inline void UseTestScanners()
 {
-    setenv("SANE_CONFIG_DIR", ORVANE_SANE_CONFIG_DIR, 1);
+    UseTestScanners(ORVANE_SANE_CONFIG_DIR);
 }
 
 // The test backend's "Grid": black and white squares of 10 mm, white at the
