@@ -49,6 +49,7 @@ public:
     CBusyIndicator* Busy() const { return m_pBusy; }
     CStatusBar* StatusBar() const { return m_wndStatusBar; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
+    CAcquireCommands* Acquire() const { return m_pAcquire; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -61,7 +61,7 @@ void CMainFrame::RegisterCommands()
     OnCommand(ID_PROGRAM_UPGRADE, [this] { OnProgramUpgrade(); });
 
     m_pAcquire = new CAcquireCommands(
-        this, [this](unsigned id, std::function<void()> run, UpdateHandler update) {
+        this, m_services, [this](unsigned id, std::function<void()> run, UpdateHandler update) {
             OnCommand(id, std::move(run), std::move(update));
         });
 }

@@ -3,17 +3,16 @@
 #include "app/acquire/clipboardpicture.h"
 #include "app/acquire/windowcapture.h"
 #include "app/commandids.h"
-#include "app/demoapp.h"
 #include "app/mainframe.h"
-#include "platform/ui/statusbar.h"
+#include "app/services/appservices.h"
 
-CAcquireCommands::CAcquireCommands(CMainFrame* frame, const Registrar& registrar)
+CAcquireCommands::CAcquireCommands(CMainFrame* frame, CAppServices& services, const Registrar& registrar)
     : QObject(frame),
-      m_pFrame(frame),
+      CTwainClient(services.Jobs()),
+      m_services(services),
       m_pClipboard(std::make_unique<CClipboardPicture>()),
-      m_pCapture(std::make_unique<CWindowCapture>(frame, [](std::unique_ptr<CFaceImage> picture) {
-          if (CDemoApp* app = AfxGetDemoApp())
-              app->ShowNewPicture(std::move(picture), "Captured Image %d");
+      m_pCapture(std::make_unique<CWindowCapture>(frame, [&services](std::unique_ptr<CFaceImage> picture) {
+          services.ShowNumberedPictureWindow(std::move(picture), "Captured Image %d");
       }))
 {
     OpenManager(frame);
@@ -23,10 +22,7 @@ CAcquireCommands::CAcquireCommands(CMainFrame* frame, const Registrar& registrar
               [this](CCmdUI& ui) { ui.Enable(m_pCapture->CanCapture()); });
     registrar(
         ID_EDIT_PASTE,
-        [this] {
-            if (CDemoApp* app = AfxGetDemoApp())
-                app->ShowNewPicture(m_pClipboard->Picture(), "Clipboard Image %d");
-        },
+        [this] { m_services.ShowNumberedPictureWindow(m_pClipboard->Picture(), "Clipboard Image %d"); },
         [this](CCmdUI& ui) { ui.Enable(m_pClipboard->HoldsPicture()); });
     // The paste button follows the clipboard.
     connect(m_pClipboard.get(), &CClipboardPicture::changed, frame, [frame] { frame->RequestUpdateUI(); });
@@ -41,12 +37,10 @@ void CAcquireCommands::EndSession()
 
 void CAcquireCommands::OnImageTransferred(std::unique_ptr<CFaceImage> picture)
 {
-    if (CDemoApp* app = AfxGetDemoApp())
-        app->ShowNewPicture(std::move(picture), "Acquired Image %d");
+    m_services.ShowNumberedPictureWindow(std::move(picture), "Acquired Image %d");
 }
 
 void CAcquireCommands::OnAcquireFailed(const CString& text)
 {
-    if (m_pFrame->m_wndStatusBar)
-        m_pFrame->m_wndStatusBar->SetPaneText(0, text);
+    m_services.SetStatusPane(0, text);
 }

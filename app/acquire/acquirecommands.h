@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class CAppServices;
 class CMainFrame;
 class CClipboardPicture;
 class CWindowCapture;
@@ -22,7 +23,7 @@ public:
     using Registrar =
         std::function<void(unsigned id, std::function<void()> run, CCmdTarget::UpdateHandler update)>;
 
-    CAcquireCommands(CMainFrame* frame, const Registrar& registrar);
+    CAcquireCommands(CMainFrame* frame, CAppServices& services, const Registrar& registrar);
     ~CAcquireCommands() override;
 
     // The main window's close was accepted.
@@ -35,7 +36,7 @@ public:
     CWindowCapture* Capture() const { return m_pCapture.get(); }
 
 private:
-    CMainFrame* m_pFrame;
+    CAppServices& m_services;
     std::unique_ptr<CClipboardPicture> m_pClipboard;
     std::unique_ptr<CWindowCapture> m_pCapture;
 };

@@ -3,6 +3,7 @@
 #include "app/acquire/scandlg.h"
 #include "app/acquire/scansourcedlg.h"
 #include "platform/scan/scanner.h"
+#include "platform/ui/jobrunner.h"
 #include "platform/ui/iconbutton.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/uithread.h"
@@ -11,7 +12,7 @@
 #include <QObject>
 #include <QWidget>
 
-CTwainClient::CTwainClient() = default;
+CTwainClient::CTwainClient(CJobRunner& jobs) : m_jobs(jobs) {}
 
 CTwainClient::~CTwainClient()
 {
@@ -38,8 +39,14 @@ void CTwainClient::CloseManager()
 {
     DisableDataSource();
     // Closing the device and leaving the library happen on the scanner
-    // thread; its answers still queued are dropped with the context.
-    m_scanner.reset();
+    // thread, which answers no more; its answers still queued are dropped
+    // with the context. A job waits for the thread (a while, for a driver
+    // that hangs), so the program does not exit under the driver.
+    if (m_scanner) {
+        auto ending = std::make_shared<CJobSlot>();
+        m_jobs.Start(*ending, nullptr, [ending, wait = m_scanner->EndWaiter()] { wait(); }, [] {});
+        m_scanner.reset();
+    }
     m_context.reset();
     delete m_pScanDlg;
     m_bManagerOpen = m_bSourceOpen = m_bScanning = false;

@@ -23,12 +23,14 @@
 class QAction;
 class QObject;
 class QWidget;
+class CJobRunner;
 class CScanner;
 class CScanDlg;
 
 class CTwainClient {
 public:
-    CTwainClient();
+    // The scanner's closing is waited for by a job of jobs.
+    explicit CTwainClient(CJobRunner& jobs);
     CTwainClient(const CTwainClient&) = delete;
     CTwainClient& operator=(const CTwainClient&) = delete;
     virtual ~CTwainClient();
@@ -91,6 +93,7 @@ private:
     CString DeviceLabel() const;
     void LockAccelerators(bool lock);
 
+    CJobRunner& m_jobs;
     std::unique_ptr<QObject> m_context;  // queued events die with it
     std::unique_ptr<CScanner> m_scanner;
     std::vector<ScanDevice> m_devices;

@@ -2,12 +2,12 @@
 
 #include "platform/ui/iconbutton.h"
 #include "platform/ui/msgbox.h"
-#include "platform/ui/uithread.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 // The message of a failed transfer: what failed, then why.
@@ -29,7 +29,8 @@ CString FailureText(const FetchResult& r)
 }
 }  // namespace
 
-CUrlDownloadDlg::CUrlDownloadDlg(QWidget* parent) : QDialog(parent)
+CUrlDownloadDlg::CUrlDownloadDlg(CJobRunner& runner, QWidget* parent)
+    : QDialog(parent), m_runner(runner), m_progressTimer(new QTimer(this))
 {
     setWindowTitle("下载图像");
     auto* layout = new QGridLayout(this);
@@ -46,13 +47,15 @@ CUrlDownloadDlg::CUrlDownloadDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(ButtonRow({m_download, m_cancel}), 2, 0, 1, 2);
     connect(m_download, &QPushButton::clicked, this, &CUrlDownloadDlg::OnOK);
     connect(m_cancel, &QPushButton::clicked, this, &CUrlDownloadDlg::OnClose);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, &CUrlDownloadDlg::ShowProgress);
 }
 
 CUrlDownloadDlg::~CUrlDownloadDlg()
 {
-    // The dialog ends only after its transfer; this never waits long.
-    m_bAbort.store(true);
-    m_worker.Join();
+    // A transfer still running stops at its next look at the flag; its
+    // result is dropped with the dialog.
+    m_transfer->abort.store(true);
 }
 
 void CUrlDownloadDlg::SetStatus(const QString& text)
@@ -74,42 +77,40 @@ void CUrlDownloadDlg::OnOK()
         return;
     m_download->setEnabled(false);
     m_bIdle = false;
-    m_bAbort.store(false);
-    m_received.store(0);
-    m_total.store(0);
+    m_transfer = std::make_shared<Transfer>();
     SetStatus("Connecting to site...");
 
     FetchRequest request;
     request.url = m_strURL;
     request.limits = m_limits;
-    request.abort = &m_bAbort;
-    request.progress = [this](std::int64_t received, std::int64_t total) {
-        m_received.store(received);
-        m_total.store(total > 0 ? total : 0);
-        if (!m_bProgressPosted.exchange(true))
-            PostToUi(this, [this] { ShowProgress(); });
+    request.abort = &m_transfer->abort;
+    request.progress = [transfer = m_transfer.get()](std::int64_t received, std::int64_t total) {
+        transfer->received.store(received);
+        transfer->total.store(total > 0 ? total : 0);
     };
-    m_worker.Start([this, request] { m_result = HttpFetch(request); },
-                   [this] { PostToUi(this, [this] { OnFetched(); }); });
+    m_runner.Start(
+        m_job, this, [transfer = m_transfer, request] { return HttpFetch(request); },
+        [this](FetchResult result) { OnFetched(std::move(result)); });
+    m_progressTimer->start();
 }
 
 void CUrlDownloadDlg::ShowProgress()
 {
-    m_bProgressPosted.store(false);
-    if (m_bIdle || m_bAbort.load())
+    const std::int64_t received = m_transfer->received.load();
+    if (m_bIdle || m_transfer->abort.load() || received == 0)
         return;
-    SetStatus(QString("%1/%2").arg(m_received.load()).arg(m_total.load()));
+    SetStatus(QString("%1/%2").arg(received).arg(m_transfer->total.load()));
 }
 
-void CUrlDownloadDlg::OnFetched()
+void CUrlDownloadDlg::OnFetched(FetchResult result)
 {
-    m_worker.Join();
-    if (m_bAbort.load()) {
+    m_progressTimer->stop();
+    if (m_transfer->abort.load()) {
         EndTransfer(false);
-    } else if (!m_result.Ok()) {
-        Fail(FailureText(m_result));
+    } else if (!result.Ok()) {
+        Fail(FailureText(result));
     } else {
-        m_data = std::move(m_result.bytes);
+        m_data = std::move(result.bytes);
         m_nSize = m_data.size();
         EndTransfer(false);
     }
@@ -118,7 +119,7 @@ void CUrlDownloadDlg::OnFetched()
 void CUrlDownloadDlg::EndTransfer(bool failed)
 {
     m_bIdle = true;
-    if (m_bAbort.load()) {
+    if (m_transfer->abort.load()) {
         done(QDialog::Rejected);
     } else if (failed) {
         AfxMessageBox(m_strError);
@@ -140,7 +141,7 @@ void CUrlDownloadDlg::OnClose()
         done(QDialog::Rejected);
         return;
     }
-    m_bAbort.store(true);
+    m_transfer->abort.store(true);
     m_cancel->setEnabled(false);
     SetStatus("Aborting transfer...");
 }

@@ -7,25 +7,28 @@
 #pragma once
 
 #include "app/acquire/dialogparts.h"
-#include "app/workerthread.h"
 #include "platform/base/cstring.h"
 #include "platform/net/httpfetch.h"
+#include "platform/ui/jobrunner.h"
 
 #include <QDialog>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
+class QTimer;
 class QLineEdit;
 class CIconButton;
 
 class CUrlDownloadDlg : public QDialog, public CModalHook<CUrlDownloadDlg> {
     Q_OBJECT
 public:
-    explicit CUrlDownloadDlg(QWidget* parent = nullptr);
+    // Transfers run as jobs of runner.
+    explicit CUrlDownloadDlg(CJobRunner& runner, QWidget* parent = nullptr);
     ~CUrlDownloadDlg() override;
 
     // "下载"
@@ -53,7 +56,15 @@ protected:
     void reject() override;
 
 private:
-    void OnFetched();
+    // What a transfer's job shares with the dialog; the job holds it, so the
+    // job never reaches a dialog that is gone.
+    struct Transfer {
+        std::atomic<bool> abort{false};
+        std::atomic<std::int64_t> received{0};
+        std::atomic<std::int64_t> total{0};
+    };
+
+    void OnFetched(FetchResult result);
     void ShowProgress();
     void EndTransfer(bool failed);
     void Fail(const CString& text);
@@ -63,11 +74,9 @@ private:
     CIconButton* m_download;
     CIconButton* m_cancel;
     bool m_bIdle = true;
-    std::atomic<bool> m_bAbort{false};
-    // The worker's latest counts; one status update waits at a time.
-    std::atomic<std::int64_t> m_received{0};
-    std::atomic<std::int64_t> m_total{0};
-    std::atomic<bool> m_bProgressPosted{false};
-    FetchResult m_result;  // written by the worker before it posts its end
-    CWorkerThread m_worker;
+    CJobRunner& m_runner;
+    CJobSlot m_job;
+    std::shared_ptr<Transfer> m_transfer = std::make_shared<Transfer>();
+    // Reads the counts while a transfer runs.
+    QTimer* m_progressTimer;
 };

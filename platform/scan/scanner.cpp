@@ -14,7 +14,7 @@
 #include <thread>
 
 namespace {
-// How long closing waits for the device before leaving its thread behind.
+// How long a closing scanner thread is waited for before it is left behind.
 constexpr auto kShutdownWait = std::chrono::seconds(10);
 // HACK: SANE's test backend (and drivers built like it) cancel their reader
 // thread asynchronously; cancelled while that thread is still starting, it
@@ -42,6 +42,10 @@ public:
     // Waits for the thread to end; false when it did not in time, and then
     // it reports nothing more.
     bool WaitEnded();
+    // Reports nothing more; waits only for a report being made.
+    void Silence();
+    // Records thread as the newest and returns the one before it.
+    static std::shared_ptr<Thread> Follow(const std::shared_ptr<Thread>& thread);
     void Run();
 
     std::atomic<bool> m_scanning{false};
@@ -63,7 +67,21 @@ private:
     bool m_shutdown = false;
     bool m_ended = false;
     std::atomic<bool> m_cancel{false};
+
+    static std::mutex s_lastLock;
+    static std::weak_ptr<Thread> s_last;
 };
+
+std::mutex CScanner::Thread::s_lastLock;
+std::weak_ptr<CScanner::Thread> CScanner::Thread::s_last;
+
+std::shared_ptr<CScanner::Thread> CScanner::Thread::Follow(const std::shared_ptr<Thread>& thread)
+{
+    std::lock_guard<std::mutex> lock(s_lastLock);
+    std::shared_ptr<Thread> previous = s_last.lock();
+    s_last = thread;
+    return previous;
+}
 
 void CScanner::Thread::Post(Request request)
 {
@@ -109,9 +127,14 @@ bool CScanner::Thread::WaitEnded()
     if (m_wake.wait_for(lock, kShutdownWait, [this] { return m_ended; }))
         return true;
     lock.unlock();
-    std::lock_guard<std::mutex> silence(m_listenerLock);
-    m_listener = nullptr;
+    Silence();
     return false;
+}
+
+void CScanner::Thread::Silence()
+{
+    std::lock_guard<std::mutex> lock(m_listenerLock);
+    m_listener = nullptr;
 }
 
 void CScanner::Thread::Run()
@@ -263,13 +286,24 @@ void CScanner::Thread::DoScan(const std::vector<ScanSetting>& settings)
 
 CScanner::CScanner(Listener listener) : m_thread(std::make_shared<Thread>(std::move(listener)))
 {
-    std::thread([state = m_thread] { state->Run(); }).detach();
+    std::thread([state = m_thread, previous = Thread::Follow(m_thread)]() mutable {
+        if (previous) {
+            previous->WaitEnded();
+            previous.reset();
+        }
+        state->Run();
+    }).detach();
 }
 
 CScanner::~CScanner()
 {
     m_thread->Shutdown();
-    m_thread->WaitEnded();
+    m_thread->Silence();
+}
+
+std::function<void()> CScanner::EndWaiter() const
+{
+    return [state = m_thread] { state->WaitEnded(); };
 }
 
 void CScanner::ListDevices()

@@ -3,7 +3,8 @@
 // wait for the device, and hears back through the listener, which the
 // scanner thread calls (a user interface posts the event on to its thread).
 //
-// The scanner library is process-wide: one CScanner at a time.
+// The scanner library is process-wide: one CScanner at a time; a new one
+// takes over the library only after the last one's thread has left it.
 #pragma once
 
 #include "platform/scan/scantypes.h"
@@ -20,10 +21,15 @@ public:
     explicit CScanner(Listener listener);
     CScanner(const CScanner&) = delete;
     CScanner& operator=(const CScanner&) = delete;
-    // Shuts down and waits a while for the device to close; a driver that
-    // hangs is left behind, its thread silenced, rather than hanging the
-    // program.
+    // Shuts down without waiting: the device closes on the scanner thread,
+    // which reports nothing more. The next scanner's thread starts once this
+    // one has ended, or a while later if a driver hangs.
     ~CScanner();
+
+    // A call that waits, at most a while, for this scanner's thread to end
+    // once it is shut down: for a worker that keeps the program from
+    // exiting under the driver.
+    std::function<void()> EndWaiter() const;
 
     // Requests, carried out in order.
     void ListDevices();

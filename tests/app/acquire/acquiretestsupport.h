@@ -5,6 +5,7 @@
 #include "tests/support/imagedoctestsupport.h"
 
 #include "app/acquire/acquirecommands.h"
+#include "app/commandids.h"
 #include "app/acquire/scandlg.h"
 #include "platform/ui/iconbutton.h"
 #include "tests/support/sanetestbackend.h"
@@ -54,10 +55,10 @@ public:
 
 class AcquireWorld : public ImageDocWorld {
 public:
-    CAcquireCommands* Acquire() const { return Frame()->m_pAcquire; }
+    CAcquireCommands* Acquire() const { return Frame()->Acquire(); }
     CScanDlg* ScanDialog() const { return Acquire()->GetScanDialog(); }
     bool ScanDialogUp() const { return ScanDialog() && ScanDialog()->isVisible() && Acquire()->m_bSourceEnabled; }
-    std::vector<CDocument*> Documents() const { return run->app->m_pImageTemplate->GetDocuments(); }
+    std::vector<CDocument*> Documents() const { return run->app->ImageTemplate()->GetDocuments(); }
     // Acquire, and wait for the scan dialog.
     bool OpenScanDialog()
     {

@@ -177,10 +177,10 @@ TEST(WindowCapture, CapturesAWindowPixelForPixelAndClipsToTheScreen)
     PatternWindow target("Capture target", 200, 150);
     ShowAt(target, 300, 200);
 
-    const int number = world.run->app->m_nNewImageCount;
+    const int number = world.run->app->Services().ImageNumber();
     CDemoDoc* doc = Capture(world, "Capture target");
     ASSERT_TRUE(doc && doc->HasPicture());
-    EXPECT_TRUE(Shows(*doc->m_pImage, target.Picture()));
+    EXPECT_TRUE(Shows(*doc->GetPicture(), target.Picture()));
     CString title;
     title.Format("Captured Image %d", number);
     EXPECT_EQ(doc->GetTitle(), title);
@@ -190,20 +190,20 @@ TEST(WindowCapture, CapturesAWindowPixelForPixelAndClipsToTheScreen)
     WaitUntil([] { return false; }, 200);
     doc = Capture(world, "Capture target");
     ASSERT_TRUE(doc && doc->HasPicture());
-    EXPECT_TRUE(Shows(*doc->m_pImage, target.Picture().copy(50, 30, 150, 120)));
+    EXPECT_TRUE(Shows(*doc->GetPicture(), target.Picture().copy(50, 30, 150, 120)));
 
     // Beyond the right and bottom edges: up to them.
     target.move(screen.width() - 80, screen.height() - 60);
     WaitUntil([] { return false; }, 200);
     doc = Capture(world, "Capture target");
     ASSERT_TRUE(doc && doc->HasPicture());
-    EXPECT_TRUE(Shows(*doc->m_pImage, target.Picture().copy(0, 0, 80, 60)));
+    EXPECT_TRUE(Shows(*doc->GetPicture(), target.Picture().copy(0, 0, 80, 60)));
 
     // "Desktop" is the whole screen.
     doc = Capture(world, "Desktop");
     ASSERT_TRUE(doc && doc->HasPicture());
-    EXPECT_EQ(doc->m_pImage->GetWidth(), screen.width());
-    EXPECT_EQ(doc->m_pImage->GetHeight(), screen.height());
+    EXPECT_EQ(doc->GetPicture()->GetWidth(), screen.width());
+    EXPECT_EQ(doc->GetPicture()->GetHeight(), screen.height());
 }
 
 TEST(WindowCapture, AWindowGoneAfterTheListingMakesNothing)

@@ -126,7 +126,7 @@ TEST_F(DownloadTest, APictureBecomesADocumentTitledWithItsAddress)
         EXPECT_TRUE(o.messages.empty());
         ASSERT_EQ(o.documents.size(), 1u);
         ASSERT_TRUE(Doc(o)->HasPicture());
-        EXPECT_TRUE(SamePixels(*Doc(o)->m_pImage, *source));
+        EXPECT_TRUE(SamePixels(*Doc(o)->GetPicture(), *source));
         EXPECT_EQ(Doc(o)->GetTitle(), url);
     }
 
@@ -265,7 +265,7 @@ TEST_F(DownloadTest, AnAnimationAsksAndOpensEveryFrame)
     for (size_t i = 1; i < 5; ++i) {
         EXPECT_EQ(Doc(o, i)->GetTitle(), url + " (" + std::to_string(i + 1) + ")");
         ASSERT_TRUE(Doc(o, i)->HasPicture());
-        EXPECT_EQ(Doc(o, i)->m_pImage->GetPixelColor(0, 0, false).rgbRed, i * 40) << "frame " << i;
+        EXPECT_EQ(Doc(o, i)->GetPicture()->GetPixelColor(0, 0, false).rgbRed, i * 40) << "frame " << i;
     }
 
     world.boxAnswer = IDCANCEL;

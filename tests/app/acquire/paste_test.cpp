@@ -64,15 +64,15 @@ TEST(Paste, AnImagePastesPixelForPixel)
     const std::unique_ptr<CFaceImage> source = Gradient(37, 23);
     QGuiApplication::clipboard()->setImage(source->ToQImage());
     Pump();
-    const int number = world.run->app->m_nNewImageCount;
+    const int number = world.run->app->Services().ImageNumber();
     CDemoDoc* doc = Paste(world);
     ASSERT_TRUE(doc);
     ASSERT_TRUE(doc->HasPicture());
-    EXPECT_TRUE(SamePixels(*doc->m_pImage, *source));
+    EXPECT_TRUE(SamePixels(*doc->GetPicture(), *source));
     CString title;
     title.Format("Clipboard Image %d", number);
     EXPECT_EQ(doc->GetTitle(), title);
-    EXPECT_EQ(world.run->app->m_nNewImageCount, number + 1);
+    EXPECT_EQ(world.run->app->Services().ImageNumber(), number + 1);
 }
 
 TEST(Paste, APaletteBitmapKeepsItsDepthAndPalette)
@@ -90,7 +90,7 @@ TEST(Paste, APaletteBitmapKeepsItsDepthAndPalette)
     PutBmp(BmpBytes(source));
     CDemoDoc* doc = Paste(world);
     ASSERT_TRUE(doc && doc->HasPicture());
-    const CFaceImage& pasted = *doc->m_pImage;
+    const CFaceImage& pasted = *doc->GetPicture();
     EXPECT_EQ(pasted.GetBpp(), 8);
     for (int i = 0; i < 256; ++i)
         EXPECT_TRUE(pasted.GetPaletteColor(static_cast<std::uint8_t>(i)) ==

@@ -77,7 +77,7 @@ TEST(Scanning, AGreyGridPageBecomesADocumentAndAcceleratorsWaitForTheDialog)
     EXPECT_FALSE(open->isEnabled()) << "Ctrl+O works while the scan dialog is up";
     EXPECT_TRUE(frame->IsCommandEnabled(ID_FILE_OPEN)) << "menus stay usable";
 
-    const int number = world.run->app->m_nNewImageCount;
+    const int number = world.run->app->Services().ImageNumber();
     ASSERT_TRUE(world.ScanDialog()->SetValue("resolution", "100"));
     ASSERT_TRUE(world.Scan());
     ASSERT_EQ(world.Documents().size(), 1u);
@@ -86,11 +86,11 @@ TEST(Scanning, AGreyGridPageBecomesADocumentAndAcceleratorsWaitForTheDialog)
     CString title;
     title.Format("Acquired Image %d", number);
     EXPECT_EQ(doc->GetTitle(), title);
-    EXPECT_EQ(world.run->app->m_nNewImageCount, number + 1);
-    EXPECT_EQ(doc->m_pImage->GetWidth(), 314);
-    EXPECT_EQ(doc->m_pImage->GetHeight(), 393);
-    EXPECT_EQ(doc->m_pImage->GetBpp(), 8);
-    EXPECT_TRUE(LooksLikeGrid(*doc->m_pImage));
+    EXPECT_EQ(world.run->app->Services().ImageNumber(), number + 1);
+    EXPECT_EQ(doc->GetPicture()->GetWidth(), 314);
+    EXPECT_EQ(doc->GetPicture()->GetHeight(), 393);
+    EXPECT_EQ(doc->GetPicture()->GetBpp(), 8);
+    EXPECT_TRUE(LooksLikeGrid(*doc->GetPicture()));
     EXPECT_EQ(world.ScanDialog()->GetStatus(), "1 page(s) scanned");
 
     // The source stays open for the next scan; "关闭" closes it.
@@ -111,7 +111,7 @@ TEST(Scanning, TheFeederGivesTenConsecutiveDocuments)
     AcquireWorld world;
     ASSERT_TRUE(world.OpenScanDialog());
     ASSERT_TRUE(world.ScanDialog()->SetValue("source", "Automatic Document Feeder"));
-    const int first = world.run->app->m_nNewImageCount;
+    const int first = world.run->app->Services().ImageNumber();
     ASSERT_TRUE(world.Scan());
     ASSERT_EQ(world.Documents().size(), 10u);
     for (int i = 0; i < 10; ++i) {

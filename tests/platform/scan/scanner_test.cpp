@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,15 @@ protected:
     {
         UseTestScanners();
         scanner = std::make_unique<CScanner>([this](ScanEvent e) { log.Add(std::move(e)); });
+    }
+    // Nothing of the scanner library runs past the test.
+    void TearDown() override
+    {
+        if (!scanner)
+            return;
+        std::function<void()> ended = scanner->EndWaiter();
+        scanner.reset();
+        ended();
     }
     void OpenGrid(const char* device = "test:0")
     {
@@ -231,7 +241,11 @@ TEST_F(ScannerTest, ShuttingDownStopsARunningScan)
     scanner->Scan({{"resolution", "1200"}, {"read-delay", "1"}, {"read-delay-duration", "200000"}});
     ASSERT_TRUE(log.Next(ScanEvent::Progress));
     const auto asked = std::chrono::steady_clock::now();
+    std::function<void()> ended = scanner->EndWaiter();
     scanner.reset();
+    // Shutting down does not wait; the thread then ends soon.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    ended();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
     EXPECT_EQ(log.Count(ScanEvent::Page), 0);
 }
