@@ -83,9 +83,7 @@ bool WriteDemoFile(const char* name, const std::function<bool(std::FILE*)>& enco
 
 void CDemoApp::ShowNewPicture(std::unique_ptr<CFaceImage> picture, const char* titlePattern)
 {
-    CString title;
-    title.Format(titlePattern, m_services->TakeImageNumber());
-    m_services->ShowPictureWindow(std::move(picture), title);
+    m_services->ShowNumberedPictureWindow(std::move(picture), titlePattern);
 }
 
 void CDemoApp::RegisterPictureCommands()

@@ -126,6 +126,7 @@ void CDemoApp::RegisterAppCommands()
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     OnCommand(ID_WINDOW_CLOSE_ALL, [this] { OnCloseAll(); });
     OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    OnCommand(ID_DOWNLOAD_FROM_URL, [this] { OnDownloadFromUrl(); });
 }
 
 void CDemoApp::OnFileOpen()

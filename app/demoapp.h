@@ -60,6 +60,9 @@ private:
     void OnCloseAll();
     void OnFilePrintSetup();
     void OpenPictureWindow(std::unique_ptr<CFaceImage> picture, const CString& title);
+    // "下载图像": a picture from an address, one document per frame
+    // (acquire/downloadcommand.cpp).
+    void OnDownloadFromUrl();
     // The built-in pictures, the computed pattern and the two demonstration
     // files written in the current directory (builtinpictures.cpp).
     void OnCreateFromArray();

@@ -170,36 +170,35 @@ bool CDemoDoc::OnOpenDocument(const CString& path)
     UpdateStatusBar();
     RefreshViews();
 
-    const int frames = m_pImage->GetNumFrames();
-    if (frames > 1) {
-        CString question;
-        question.Format("File with %d images. Read all?", frames);
-        if (AfxMessageBox(question, MB_OKCANCEL) == IDOK) OpenFurtherFrames(path, type, frames);
-    }
+    // The further frames are documents of this one's own (the image) template.
+    OfferFurtherFrames(GetDocTemplate(), m_pImage->GetNumFrames(), FileNamePart(path),
+                       [&path, type](int frame) -> std::unique_ptr<CFaceImage> {
+                           auto picture = std::make_unique<CFaceImage>();
+                           picture->SetFrame(frame);
+                           if (picture->Load(path.GetString(), type)) return picture;
+                           AfxMessageBox(picture->GetLastError());
+                           return nullptr;
+                       });
     return true;
 }
 
-void CDemoDoc::OpenFurtherFrames(const CString& path, int type, int count)
+void CDemoDoc::OfferFurtherFrames(CDocTemplate* tmpl, int count, const CString& name,
+                                  const FrameDecoder& decodeFrame)
 {
-    // The further frames are documents of this one's own (the image) template.
-    CDocTemplate* tmpl = GetDocTemplate();
-    if (!tmpl) return;
-    const CString name = FileNamePart(path);
+    if (!tmpl || count <= 1) return;
+    CString question;
+    question.Format("File with %d images. Read all?", count);
+    if (AfxMessageBox(question, MB_OKCANCEL) != IDOK) return;
     for (int i = 1; i < count; ++i) {
+        std::unique_ptr<CFaceImage> picture = decodeFrame(i);
+        if (!picture) continue;
         auto* doc = dynamic_cast<CDemoDoc*>(tmpl->OpenDocumentFile(CString()));
         if (!doc) continue;
-        auto picture = std::make_unique<CFaceImage>();
-        picture->SetFrame(i);
-        if (!picture->Load(path.GetString(), type)) {
-            AfxMessageBox(picture->GetLastError());
-            doc->OnCloseDocument();
-            continue;
-        }
         doc->SetPicture(std::move(picture));
         CString title;
         title.Format("%s (%d)", name.GetString(), i + 1);
         doc->SetTitle(title);
-        doc->RefreshViews();
+        doc->RefreshAfterWork();
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,14 @@ public:
     static int FindType(const CString& ext);
 
     CAppServices& Services() const { return m_services; }
+
+    // A source of count > 1 frames whose first frame has opened: asks "File
+    // with %d images. Read all?" and on OK opens frames 2..count as documents
+    // of tmpl titled "name (n)". decodeFrame(i) gives frame i, or null when
+    // it could not be read (and the user was told).
+    using FrameDecoder = std::function<std::unique_ptr<CFaceImage>(int frame)>;
+    static void OfferFurtherFrames(CDocTemplate* tmpl, int count, const CString& name,
+                                   const FrameDecoder& decodeFrame);
 
     // Takes an undo step of the current picture; false when none was stored.
     bool SubmitUndo();
@@ -174,7 +183,6 @@ private:
     void FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed,
                          std::vector<NewPicture> windows, double seconds);
     void OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering);
-    void OpenFurtherFrames(const CString& path, int type, int count);
     void ShowProgress();
     void ApplyZoom(float zoom, const char* paneFormat);
 

@@ -1,5 +1,6 @@
 #include "app/mainframe.h"
 
+#include "app/acquire/acquirecommands.h"
 #include "platform/ui/mdichildwnd.h"
 
 #include "platform/ui/bandprogressctrl.h"
@@ -212,10 +213,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // A document may refuse (a save question answered with Cancel), or still
     // finish its work: then the frame stays, and in the second case it
     // closes itself once that work has ended.
-    if (CloseChildFrames() == CloseResult::Closed)
-        event->accept();
-    else
+    if (CloseChildFrames() != CloseResult::Closed) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // Only now: a close the user cancels leaves the scanner usable.
+    m_pAcquire->EndSession();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -11,6 +11,7 @@
 class QDockWidget;
 class QMenu;
 class QToolBar;
+class CAcquireCommands;
 class CAppServices;
 class CBandProgressCtrl;
 class CBusyIndicator;
@@ -52,6 +53,7 @@ public:
     CStatusBar* StatusBar() const { return m_wndStatusBar; }
     QToolBar* ToolBar() const { return m_wndToolBar; }
     CMDIClientPane& ClientPane() { return m_wndClientPane; }
+    CAcquireCommands* Acquire() const { return m_pAcquire; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,6 +92,8 @@ private:
     CStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     CBusyIndicator* m_pBusy = nullptr;
+    // Scanner, window capture and paste.
+    CAcquireCommands* m_pAcquire = nullptr;
     std::vector<QMenu*> m_menus;
     int m_nMenuStyle = 1;
 };

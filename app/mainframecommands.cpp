@@ -2,6 +2,7 @@
 // arrangement, the single face windows, help, the web links and the update.
 #include "app/mainframe.h"
 
+#include "app/acquire/acquirecommands.h"
 #include "app/commandids.h"
 #include "app/demoapp.h"
 #include "platform/ui/doctemplate.h"
@@ -57,6 +58,11 @@ void CMainFrame::RegisterCommands()
     OnCommand(ID_HELP_FORUM, [this] { OnHelpForum(); });
     OnCommand(ID_HELP_FEEDBACK, [this] { OnHelpSendFeedback(); });
     OnCommand(ID_PROGRAM_UPGRADE, [this] { OnProgramUpgrade(); });
+
+    m_pAcquire = new CAcquireCommands(
+        this, m_services, [this](unsigned id, std::function<void()> run, UpdateHandler update) {
+            OnCommand(id, std::move(run), std::move(update));
+        });
 }
 
 void CMainFrame::OnViewFullScreen()

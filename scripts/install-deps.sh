@@ -5,10 +5,10 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev libx11-dev libxcb1-dev
   libsqlite3-dev libcurl4-openssl-dev libsodium-dev
   libjpeg62-turbo-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev zlib1g-dev
-  libexif-dev libfftw3-dev libsane-dev sane-utils
+  libexif-dev libfftw3-dev libsane-dev libsane1 sane-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk qt6-translations-l10n xvfb xauth x11-apps imagemagick libjpeg-turbo-progs
   python3-opencv opencv-data cppcheck

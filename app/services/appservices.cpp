@@ -100,6 +100,13 @@ void CAppServices::ShowPictureWindow(std::unique_ptr<CFaceImage> picture, const 
     if (m_makePictureWindow) m_makePictureWindow(std::move(picture), title);
 }
 
+void CAppServices::ShowNumberedPictureWindow(std::unique_ptr<CFaceImage> picture, const char* titlePattern)
+{
+    CString title;
+    title.Format(titlePattern, TakeImageNumber());
+    ShowPictureWindow(std::move(picture), title);
+}
+
 QPrinter* CAppServices::GetPrinter()
 {
     if (!m_printer) m_printer = std::make_unique<QPrinter>();

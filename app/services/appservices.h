@@ -83,6 +83,9 @@ public:
 
     // A new picture window made by a command, titled as given.
     void ShowPictureWindow(std::unique_ptr<CFaceImage> picture, const CString& title);
+    // The same, titled with titlePattern's one %d replaced by the counter,
+    // which the window takes.
+    void ShowNumberedPictureWindow(std::unique_ptr<CFaceImage> picture, const char* titlePattern);
     void SetPictureWindowMaker(std::function<void(std::unique_ptr<CFaceImage>, const CString&)> maker);
     // The one counter that numbers such windows, 1 at start: a window takes
     // its value and increments it, or several share the value it is

@@ -1,0 +1,54 @@
+// What the scanner interface reports: devices, the few options a user sets
+// before a scan, and the events of the scanner thread.
+#pragma once
+
+#include "platform/image/faceimage.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ScanDevice {
+    std::string name;  // what Open takes
+    std::string vendor;
+    std::string model;
+    std::string type;
+};
+
+// One of the options offered before a scan (mode, resolution, source).
+struct ScanOption {
+    std::string name;
+    std::string title;
+    bool numeric = false;
+    std::vector<std::string> choices;  // empty for a numeric range
+    double min = 0, max = 0, step = 0;  // a numeric range
+    std::string value;                  // the current value as text
+};
+
+struct ScanSetting {
+    std::string name;
+    std::string value;
+};
+
+struct ScanEvent {
+    enum Kind {
+        Devices,   // devices (may be empty; status tells why)
+        Opened,    // the device is open; options
+        OpenFailed,
+        PageStarted,  // page: its number in this scan, from 1
+        Progress,     // percent of the page, when its height is known
+        Page,         // picture
+        ScanEnded,    // status: 0 all pages came, else why the scan stopped
+        Closed,
+    };
+    Kind kind = Devices;
+    int status = 0;    // the scanner library's status, 0 = good
+    std::string text;  // a readable status
+    std::vector<ScanDevice> devices;
+    std::string device;
+    std::vector<ScanOption> options;
+    int page = 0;
+    int percent = 0;
+    std::shared_ptr<CFaceImage> picture;
+    bool cancelled = false;
+};

@@ -1,0 +1,190 @@
+// Scanning in the program, with the SANE test backend: choosing the source,
+// the scan dialog, pages as documents, the feeder, device errors, a slow
+// page that "关闭" ends, and the session across a cancelled program close.
+#include "tests/app/acquire/acquiretestsupport.h"
+
+#include "app/acquire/scansourcedlg.h"
+#include "platform/ui/iconbutton.h"
+#include "platform/ui/menubuild.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+QAction* Accelerator(CMainFrame* frame, unsigned id)
+{
+    for (QAction* a : frame->actions())
+        if (CommandIdOf(a) == id && !a->shortcuts().isEmpty())
+            return a;
+    return nullptr;
+}
+
+// The grid's squares alternate every 10 mm, white at the top left.
+bool LooksLikeGrid(const CFaceImage& p)
+{
+    const int h = p.GetHeight();
+    const double square = 100 / 2.54;
+    for (int j = 0; j < 9; ++j)
+        for (int i = 0; i < 7; ++i) {
+            const int x = static_cast<int>((i + 0.5) * square), y = static_cast<int>((j + 0.5) * square);
+            const bool white = p.GetPixelColor(x, h - 1 - y, false).rgbRed == 255;
+            if (white != ((i + j) % 2 == 0))
+                return false;
+        }
+    return true;
+}
+}  // namespace
+
+TEST(Scanning, ChooserListsTheDevicesAndTheChoiceIsUsedNext)
+{
+    TestScanners scanners;
+    AcquireWorld world;
+    QStringList listed;
+    auto previous = CScanSourceDlg::SetModalHook([&](CScanSourceDlg& dialog) {
+        if (!WaitUntil([&] { return dialog.IsListed(); }))
+            return IDCANCEL;
+        for (int i = 0; i < dialog.GetCount(); ++i)
+            listed << dialog.GetItemText(i);
+        dialog.Select("test:1");
+        dialog.accept();
+        return IDOK;
+    });
+    EXPECT_TRUE(world.Frame()->SendCommand(ID_TWAIN_SELECT_SOURCE));
+    CScanSourceDlg::SetModalHook(previous);
+    EXPECT_EQ(listed, QStringList({"Noname frontend-tester (test:0)", "Noname frontend-tester (test:1)"}));
+    EXPECT_EQ(world.Acquire()->m_sourceId, "test:1");
+
+    ASSERT_TRUE(world.OpenScanDialog());
+    EXPECT_EQ(world.Acquire()->m_sourceId, "test:1");
+    EXPECT_TRUE(world.ScanDialog()->findChildren<QLabel*>().front()->text().endsWith("(test:1)"));
+}
+
+TEST(Scanning, AGreyGridPageBecomesADocumentAndAcceleratorsWaitForTheDialog)
+{
+    TestScanners scanners;
+    AcquireWorld world;
+    CMainFrame* frame = world.Frame();
+    QAction* open = Accelerator(frame, ID_FILE_OPEN);
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->isEnabled());
+
+    // No source chosen: the first device is the default.
+    ASSERT_TRUE(world.OpenScanDialog());
+    EXPECT_EQ(world.Acquire()->m_sourceId, "test:0");
+    EXPECT_FALSE(open->isEnabled()) << "Ctrl+O works while the scan dialog is up";
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_FILE_OPEN)) << "menus stay usable";
+
+    const int number = world.run->app->Services().ImageNumber();
+    ASSERT_TRUE(world.ScanDialog()->SetValue("resolution", "100"));
+    ASSERT_TRUE(world.Scan());
+    ASSERT_EQ(world.Documents().size(), 1u);
+    auto* doc = dynamic_cast<CDemoDoc*>(world.Documents().front());
+    ASSERT_TRUE(doc && doc->HasPicture());
+    CString title;
+    title.Format("Acquired Image %d", number);
+    EXPECT_EQ(doc->GetTitle(), title);
+    EXPECT_EQ(world.run->app->Services().ImageNumber(), number + 1);
+    EXPECT_EQ(doc->GetPicture()->GetWidth(), 314);
+    EXPECT_EQ(doc->GetPicture()->GetHeight(), 393);
+    EXPECT_EQ(doc->GetPicture()->GetBpp(), 8);
+    EXPECT_TRUE(LooksLikeGrid(*doc->GetPicture()));
+    EXPECT_EQ(world.ScanDialog()->GetStatus(), "1 page(s) scanned");
+
+    // The source stays open for the next scan; "关闭" closes it.
+    EXPECT_TRUE(world.ScanDialogUp());
+    world.ScanDialog()->CloseButton()->click();
+    EXPECT_FALSE(world.ScanDialogUp());
+    EXPECT_TRUE(open->isEnabled());
+    EXPECT_TRUE(world.messages.empty());
+
+    // Acquiring again before the device has closed opens it again after.
+    ASSERT_TRUE(world.OpenScanDialog());
+    EXPECT_FALSE(open->isEnabled());
+}
+
+TEST(Scanning, TheFeederGivesTenConsecutiveDocuments)
+{
+    TestScanners scanners;
+    AcquireWorld world;
+    ASSERT_TRUE(world.OpenScanDialog());
+    ASSERT_TRUE(world.ScanDialog()->SetValue("source", "Automatic Document Feeder"));
+    const int first = world.run->app->Services().ImageNumber();
+    ASSERT_TRUE(world.Scan());
+    ASSERT_EQ(world.Documents().size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        CString title;
+        title.Format("Acquired Image %d", first + i);
+        EXPECT_EQ(world.Documents()[static_cast<size_t>(i)]->GetTitle(), title);
+    }
+    EXPECT_EQ(world.ScanDialog()->GetStatus(), "10 page(s) scanned");
+}
+
+TEST(Scanning, AReadErrorShowsTheDevicesTextAndMakesNothing)
+{
+    TestScanners scanners({"read-status-code \"SANE_STATUS_IO_ERROR\""});
+    AcquireWorld world;
+    ASSERT_TRUE(world.OpenScanDialog());
+    ASSERT_TRUE(world.Scan());
+    EXPECT_TRUE(world.Documents().empty());
+    EXPECT_TRUE(world.messages.empty());
+    EXPECT_EQ(world.ScanDialog()->GetStatus(), "Error during device I/O");
+    EXPECT_TRUE(world.ScanDialogUp()) << "the user may try again";
+}
+
+TEST(Scanning, ASlowPageKeepsTheProgramResponsiveAndCloseEndsIt)
+{
+    TestScanners scanners({"read-delay true", "read-delay-duration 200000"});
+    AcquireWorld world;
+    ASSERT_TRUE(world.OpenScanDialog());
+    ASSERT_TRUE(world.ScanDialog()->SetValue("resolution", "600"));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    world.ScanDialog()->ScanButton()->click();
+    // Wait until the page is on its way, and a while longer.
+    ASSERT_TRUE(WaitUntil([&] { return world.ScanDialog()->GetStatus().endsWith("%"); }));
+    const int before = ticks;
+    ASSERT_FALSE(WaitUntil([&] { return !world.ScanDialog()->IsScanning(); }, 500));
+    EXPECT_GT(ticks - before, 10) << "the UI thread waited for the scanner";
+
+    world.ScanDialog()->CloseButton()->click();
+    EXPECT_FALSE(world.ScanDialogUp());
+    ASSERT_TRUE(WaitUntil([&] { return !world.Acquire()->m_bSourceOpen && !world.ScanDialog()->IsScanning(); }));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(world.Documents().empty());
+
+    // The device opens again and scans.
+    ASSERT_TRUE(world.OpenScanDialog());
+    ASSERT_TRUE(world.ScanDialog()->SetValue("resolution", "10"));
+    ASSERT_TRUE(world.Scan());
+    EXPECT_EQ(world.Documents().size(), 1u);
+}
+
+TEST(Scanning, ACancelledProgramCloseLeavesScanningWorking)
+{
+    TestScanners scanners;
+    AcquireWorld world;
+    ASSERT_TRUE(world.OpenScanDialog());
+    world.ScanDialog()->CloseButton()->click();
+
+    // A document that asks to be saved; the user cancels the close.
+    CDemoDoc* asking = world.NewDocument(Gradient(8, 8));
+    asking->SetModifiedFlag(true);
+    world.boxAnswer = IDCANCEL;
+    EXPECT_FALSE(world.Frame()->close());
+    EXPECT_TRUE(world.Acquire()->IsManagerLoaded());
+
+    ASSERT_TRUE(world.OpenScanDialog());
+    ASSERT_TRUE(world.Scan());
+    EXPECT_EQ(world.Documents().size(), 2u);
+
+    // A close that goes through ends the scanner session.
+    asking->SetModifiedFlag(false);
+    EXPECT_TRUE(world.Frame()->close());
+    EXPECT_FALSE(world.Acquire()->IsManagerLoaded());
+    EXPECT_FALSE(world.Acquire()->GetScanDialog());
+}

@@ -1,0 +1,104 @@
+// The SANE test backend as the only scanner driver, through a private
+// configuration, and the picture it draws as "Grid".
+#pragma once
+
+#include "platform/image/faceimage.h"
+#include "platform/scan/scantypes.h"
+#include "tests/support/sanetestbackend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include <gtest/gtest.h>
+#include <vector>
+
+inline void UseTestScanners()
+{
+    UseTestScanners(ORVANE_SANE_CONFIG_DIR);
+}
+
+// The test backend's "Grid": black and white squares of 10 mm, white at the
+// top left. Where a square ends is the backend's own rounding, so this
+// checks every pixel is black or white and the middle of every square.
+inline ::testing::AssertionResult IsGrid(const CFaceImage& picture, double dpi)
+{
+    const int h = picture.GetHeight();
+    const double square = dpi / 2.54;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            const RGBQUAD p = picture.GetPixelColor(x, h - 1 - y, false);
+            const int v = p.rgbRed;
+            if ((v != 0 && v != 255) || p.rgbGreen != v || p.rgbBlue != v)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is not black or white";
+        }
+    for (int j = 0; (j + 1) * square <= h; ++j)
+        for (int i = 0; (i + 1) * square <= picture.GetWidth(); ++i) {
+            const int x = static_cast<int>((i + 0.5) * square), y = static_cast<int>((j + 0.5) * square);
+            const bool white = picture.GetPixelColor(x, h - 1 - y, false).rgbRed == 255;
+            if (white != ((i + j) % 2 == 0))
+                return ::testing::AssertionFailure() << "square " << i << "," << j << " has the wrong colour";
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// The picture shows the reference's pixels over the width both have.
+inline ::testing::AssertionResult SameGrey(const CFaceImage& picture, const CFaceImage& reference)
+{
+    if (picture.GetHeight() != reference.GetHeight())
+        return ::testing::AssertionFailure() << "height " << picture.GetHeight();
+    const int w = std::min(picture.GetWidth(), reference.GetWidth());
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < w; ++x) {
+            const RGBQUAD p = picture.GetPixelColor(x, y, false), r = reference.GetPixelColor(x, y, false);
+            if (p.rgbRed != r.rgbRed || p.rgbGreen != r.rgbGreen || p.rgbBlue != r.rgbBlue)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << picture.GetHeight() - 1 - y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// Events of the scanner thread, waited for by kind.
+class ScanEventLog {
+public:
+    void Add(ScanEvent e)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_events.push_back({std::move(e), false});
+        m_added.notify_all();
+    }
+    // The next event of that kind not taken yet.
+    std::optional<ScanEvent> Next(ScanEvent::Kind kind, std::chrono::seconds timeout = std::chrono::seconds(30))
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        std::optional<ScanEvent> found;
+        m_added.wait_for(lock, timeout, [&] {
+            for (Entry& e : m_events)
+                if (!e.taken && e.event.kind == kind) {
+                    e.taken = true;
+                    found = e.event;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    int Count(ScanEvent::Kind kind)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        int n = 0;
+        for (const Entry& e : m_events)
+            n += e.event.kind == kind;
+        return n;
+    }
+
+private:
+    struct Entry {
+        ScanEvent event;
+        bool taken;
+    };
+    std::mutex m_lock;
+    std::condition_variable m_added;
+    std::vector<Entry> m_events;
+};
