@@ -36,7 +36,7 @@ public:
 
     CMDIFrameWnd* Frame() const { return m_pFrame; }
     QMdiArea* Area() const;
-    CMDITabBar* TabBar() const { return m_wndTabs; }
+    CMDITabBar* TabBar() const { return m_wndTabs.data(); }
     // Where the caption is drawn in an area of the given size.
     QRect CaptionRect(const QSize& area) const;
 
