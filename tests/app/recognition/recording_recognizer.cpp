@@ -13,7 +13,18 @@
 namespace {
 std::mutex g_mutex;
 std::condition_variable g_opened;
-std::string g_log;
+// Freed under the lock when the module unloads: the last caller may have been
+// a worker that the unloading thread knows of only through the loader's own
+// lock, which thread checkers do not see.
+struct LockedLog {
+    std::string text;
+    ~LockedLog()
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        std::string().swap(text);
+    }
+} g_logHolder;
+std::string& g_log = g_logHolder.text;
 bool g_gateOpen = false;
 int g_samples = 0;
 
