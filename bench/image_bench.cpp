@@ -37,9 +37,13 @@ std::filesystem::path BenchDir()
 const CFaceImage& Picture()
 {
     static const CFaceImage picture = [] {
-        CFaceImage photo((std::string(ORVANE_SHARED_DATA) + "/photos/messi5.jpg").c_str(), FORMAT_JPG);
+        const std::string path = std::string(ORVANE_TEST_DATA) + "/photos/messi5.jpg";
+        CFaceImage photo(path.c_str(), FORMAT_JPG);
         CFaceImage big;
-        if (!photo.IsValid() || !big.Create(kWidth, kHeight, 24)) std::abort();
+        if (!photo.IsValid() || !big.Create(kWidth, kHeight, 24)) {
+            std::fprintf(stderr, "image_bench: cannot read %s or make a %d x %d picture\n", path.c_str(), kWidth, kHeight);
+            std::abort();
+        }
         const int w = photo.GetWidth(), h = photo.GetHeight();
         for (int y = 0; y < kHeight; ++y) {
             const int ty = (y / h) % 2 ? h - 1 - y % h : y % h;
