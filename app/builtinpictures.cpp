@@ -81,17 +81,12 @@ bool WriteDemoFile(const char* name, const std::function<bool(std::FILE*)>& enco
 }
 }  // namespace
 
-void CDemoApp::ShowNewPicture(std::unique_ptr<CFaceImage> picture, const char* titlePattern)
-{
-    m_services->ShowNumberedPictureWindow(std::move(picture), titlePattern);
-}
-
 void CDemoApp::RegisterPictureCommands()
 {
     for (const BuiltInPicture& p : kPictures)
         OnCommand(p.id, [this, &p] {
             if (std::unique_ptr<CFaceImage> pic = LoadOrReport(p))
-                ShowNewPicture(std::move(pic), p.title);
+                m_services->ShowNumberedPictureWindow(std::move(pic), p.title);
         });
     OnCommand(ID_CREATE_FROM_ARRAY, [this] { OnCreateFromArray(); });
     OnCommand(ID_MULTIPAGE_TIF, [] { OnMultipageTif(); });
@@ -117,7 +112,7 @@ void CDemoApp::OnCreateFromArray()
         AfxMessageBox(pic->GetLastError());
         return;
     }
-    ShowNewPicture(std::move(pic), "CreateFromArray Image %d");
+    m_services->ShowNumberedPictureWindow(std::move(pic), "CreateFromArray Image %d");
 }
 
 bool CDemoApp::OnMultipageTif()

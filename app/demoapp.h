@@ -33,9 +33,6 @@ public:
     static CString BuildFilterString(bool open);
     bool PromptForFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type);
 
-    // Shows a picture made by a command in a new image document titled with
-    // the window counter (pattern holds one %d).
-    void ShowNewPicture(std::unique_ptr<CFaceImage> picture, const char* titlePattern);
 
     // The four templates: image documents (the one registered for File New
     // and Open), face database management, face database browsing, recognition.
