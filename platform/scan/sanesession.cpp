@@ -3,9 +3,12 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -257,6 +260,19 @@ double CSaneSession::Resolution()
 int CSaneSession::StartPage()
 {
     return sane_start(Handle(m_handle));
+}
+
+bool CSaneSession::WaitForData(std::chrono::milliseconds limit)
+{
+    SANE_Int fd = -1;
+    if (!m_open || sane_get_select_fd(Handle(m_handle), &fd) != SANE_STATUS_GOOD || fd < 0)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    int n;
+    do {
+        n = poll(&p, 1, static_cast<int>(limit.count()));
+    } while (n < 0 && errno == EINTR);
+    return n == 1;
 }
 
 void CSaneSession::EndScan()

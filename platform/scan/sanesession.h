@@ -7,6 +7,7 @@
 #include "platform/scan/scantypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -41,6 +42,9 @@ public:
     int StartPage();
     int ReadPage(CScanPageBuilder& builder, const std::atomic<bool>& cancel,
                  const std::function<void(int percent)>& progress, std::string& error);
+    // Waits, at most limit, until the device has data waiting for a read;
+    // false when it did not, or when it offers no descriptor to wait on.
+    bool WaitForData(std::chrono::milliseconds limit);
     // Ends the scan, after its last page or when it stopped.
     void EndScan();
     // Any thread: asks the device to stop the page it sends.

@@ -16,12 +16,17 @@
 namespace {
 // How long a closing scanner thread is waited for before it is left behind.
 constexpr auto kShutdownWait = std::chrono::seconds(10);
-// HACK: SANE's test backend (and drivers built like it) cancel their reader
-// thread asynchronously; cancelled while that thread is still starting, it
-// can die holding the allocator's lock and every later scan hangs. A page
-// that failed at once gives the reader this long first. Remove once the
-// backends stop their readers synchronously.
+// SANE's test backend (and drivers built like it) stop their reader thread
+// with an asynchronous cancel right after closing the pipe it writes to. A
+// reader cancelled inside the allocator, or woken by the closed pipe into
+// strerror and the C library's locale lock, dies holding that lock, and the
+// cancel, later scans or the program's exit wait on it for ever. So a page
+// that failed at once is cancelled only after its reader has had time to
+// start and, when the page fits the pipe, to send it and end: until data
+// waits (when the device offers a descriptor to wait on, at most
+// kReaderStartLimit), then kReaderStart more.
 constexpr auto kReaderStart = std::chrono::milliseconds(100);
+constexpr auto kReaderStartLimit = std::chrono::milliseconds(2000);
 }  // namespace
 
 // The state the scanner thread works on. It is shared with the thread, so a
@@ -257,8 +262,10 @@ void CScanner::Thread::DoScan(const std::vector<ScanSetting>& settings)
         };
         st = m_session.ReadPage(builder, m_cancel, progress, error);
         if (st != SANE_STATUS_GOOD) {
-            if (st != SANE_STATUS_CANCELLED)
+            if (st != SANE_STATUS_CANCELLED) {
+                m_session.WaitForData(kReaderStartLimit);
                 std::this_thread::sleep_for(kReaderStart);
+            }
             break;
         }
         ScanEvent page;

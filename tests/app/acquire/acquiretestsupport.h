@@ -32,7 +32,8 @@ inline bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 30000)
 }
 
 // The test backend as the only driver: two devices drawing the grid at
-// 100 dpi, and whatever lines of its configuration a test adds. The scanner
+// 100 dpi with a descriptor to wait on (see tests/platform/scan/sane/test.conf),
+// and whatever lines of its configuration a test adds. The scanner
 // library reads where its configuration lies once per process, so every test
 // rewrites the one folder; the lines take effect when the program's scanner
 // starts (its first scan command).
@@ -46,7 +47,7 @@ public:
         dll.write("test\n");
         QFile conf(dir.path() + "/test.conf");
         conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        conf.write("number_of_devices 2\nresolution 100.0\ntest-picture \"Grid\"\n");
+        conf.write("number_of_devices 2\nresolution 100.0\nselect-fd true\ntest-picture \"Grid\"\n");
         for (const QString& line : extra)
             conf.write((line + "\n").toUtf8());
         UseTestScanners(dir.path().toUtf8().constData());

@@ -127,6 +127,8 @@ TEST(Scanning, AReadErrorShowsTheDevicesTextAndMakesNothing)
     TestScanners scanners({"read-status-code \"SANE_STATUS_IO_ERROR\""});
     AcquireWorld world;
     ASSERT_TRUE(world.OpenScanDialog());
+    // A page that fits the backend's pipe (see tests/platform/scan/sane/test.conf).
+    ASSERT_TRUE(world.ScanDialog()->SetValue("resolution", "10"));
     ASSERT_TRUE(world.Scan());
     EXPECT_TRUE(world.Documents().empty());
     EXPECT_TRUE(world.messages.empty());

@@ -193,7 +193,7 @@ TEST_F(ScannerTest, DeviceErrorsEndTheScanWithTheirText)
     OpenGrid();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        ScanEvent end = ScanGrid({{"read-return-value", c.value}});
+        ScanEvent end = ScanGrid({{"resolution", "10"}, {"read-return-value", c.value}});
         EXPECT_EQ(end.status, c.status);
         EXPECT_EQ(end.text, c.text);
         EXPECT_FALSE(end.cancelled);
