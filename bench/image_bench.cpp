@@ -229,10 +229,18 @@ void BM_ResampleHalfBspline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// The argument is the kit's thread count (0 = one per core, 1 = compare with
+// single-threaded tools).
+void UseThreads(const benchmark::State& state)
+{
+    SetImageThreadCount(static_cast<int>(state.range(0)));
+}
+
 // The per-pixel operations run on a copy of the picture, in place, each
 // iteration on the previous result (they cost the same on any content).
 void BM_HistogramEqualize(benchmark::State& state)
 {
+    UseThreads(state);
     CFaceImage picture(Picture());
     for (auto _ : state) picture.HistogramEqualize();
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -240,6 +248,7 @@ void BM_HistogramEqualize(benchmark::State& state)
 
 void BM_Negative(benchmark::State& state)
 {
+    UseThreads(state);
     CFaceImage picture(Picture());
     for (auto _ : state) picture.Negative();
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -247,6 +256,7 @@ void BM_Negative(benchmark::State& state)
 
 void BM_SplitRGB(benchmark::State& state)
 {
+    UseThreads(state);
     CFaceImage picture(Picture());
     for (auto _ : state) {
         CFaceImage r, g, b;
@@ -260,6 +270,7 @@ void BM_SplitRGB(benchmark::State& state)
 // and phase; also left as bench12mp-grey.bmp for ImageMagick's -fft.
 void BM_FFT2(benchmark::State& state)
 {
+    UseThreads(state);
     CFaceImage grey(Picture());
     grey.GrayScale();
     grey.Save((BenchDir() / "bench12mp-grey.bmp").c_str(), FORMAT_BMP);
@@ -272,13 +283,6 @@ void BM_FFT2(benchmark::State& state)
 }
 
 // --- geometry and neighbourhood filters (kitgeo) ---------------------------
-
-// The argument is the kit's thread count (0 = one per core, 1 = compare with
-// single-threaded tools).
-void UseThreads(const benchmark::State& state)
-{
-    SetImageThreadCount(static_cast<int>(state.range(0)));
-}
 
 // In-place operations work on a fresh copy each round; the copy is not timed.
 template <typename Op>
@@ -352,7 +356,7 @@ BENCHMARK(BM_PngDecodeLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngEncodeKit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngEncodeLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleHalfBspline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistogramEqualize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_Negative)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_SplitRGB)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_FFT2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_HistogramEqualize)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Negative)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_SplitRGB)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_FFT2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -29,6 +29,7 @@
 #include "platform/base/logfont.h"
 #include "platform/image/imagefile.h"
 #include "platform/image/formatids.h"
+#include "platform/image/hugepages.h"
 #include <QImage>
 #include "app/imagetypes.h"
 #include "platform/image/pixelcap.h"
@@ -47,6 +48,7 @@ struct ZeroedAllocator {
     {
         void* p = std::calloc(n, sizeof(T));
         if (!p) throw std::bad_alloc();
+        AdviseHugePages(p, n * sizeof(T));
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }

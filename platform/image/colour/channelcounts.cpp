@@ -20,7 +20,7 @@ void AddColour(ChannelCounts& c, std::uint8_t r, std::uint8_t g, std::uint8_t b,
 
 }  // namespace
 
-bool CountChannels(CFaceImage& image, ChannelCounts& counts)
+bool CountChannels(CFaceImage& image, ChannelCounts& counts, bool greyOnly)
 {
     counts = ChannelCounts{};
     const int w = image.GetWidth();
@@ -45,6 +45,10 @@ bool CountChannels(CFaceImage& image, ChannelCounts& counts)
         auto& c = local.count;
         for (int y = begin; y < end; ++y) {
             const std::uint8_t* s = image.GetBits(y);
+            if (greyOnly) {
+                for (int x = 0; x < w; ++x, s += 3) ++c[3][grey(s[2], s[1], s[0])];
+                continue;
+            }
             for (int x = 0; x < w; ++x, s += 3) {
                 ++c[0][s[2]];
                 ++c[1][s[1]];
@@ -54,7 +58,7 @@ bool CountChannels(CFaceImage& image, ChannelCounts& counts)
             }
         }
         const std::lock_guard<std::mutex> lock(merge);
-        for (int k = 0; k < 5; ++k)
+        for (int k = greyOnly ? 3 : 0; k < (greyOnly ? 4 : 5); ++k)
             for (int v = 0; v < 256; ++v) counts.count[k][v] += c[k][v];
     });
 }

@@ -14,4 +14,5 @@ struct ChannelCounts {
 };
 
 // False, with the picture's last error, when cancelled or out of memory.
-bool CountChannels(CFaceImage& image, ChannelCounts& counts);
+// With greyOnly, only count[3] is counted (the others stay zero).
+bool CountChannels(CFaceImage& image, ChannelCounts& counts, bool greyOnly = false);

@@ -105,7 +105,7 @@ bool CFaceImage::HistogramEqualize()
 {
     if (!RequireValid("HistogramEqualize")) return false;
     ChannelCounts c;
-    if (!CountChannels(*this, c)) return false;
+    if (!CountChannels(*this, c, true)) return false;
     Table t;
     Equalize(t, c.count[3], c.pixels);
     return MapChannels("HistogramEqualize", t, t, t);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/image/faceimage.h"
+#include "platform/image/rowbands.h"
 #include "tests/platform/image/testpictures.h"
 
 namespace {
@@ -374,4 +375,28 @@ TEST(ImageColourOps, CancelLeavesThePictureByteIdentical)
     worker.join();
     EXPECT_FALSE(result);
     EXPECT_TRUE(SameEverything(image, before));
+
+    // A negative works in place: cancelled half-way it maps back the rows it
+    // did. One thread, so the run lasts long enough to be caught.
+    image.SetEscape(0);
+    SetImageThreadCount(1);
+    bool cancelledHalfway = false;
+    for (int attempt = 0; attempt < 20 && !cancelledHalfway; ++attempt) {
+        image.SetProgress(0);
+        std::atomic<bool> negated{true};
+        std::thread negative([&] { negated = image.Negative(); });
+        while (image.GetProgress() == 0) std::this_thread::yield();
+        image.SetEscape(1);
+        negative.join();
+        image.SetEscape(0);
+        if (negated) {
+            ASSERT_TRUE(image.Negative());  // finished before the cancel: undo it
+        } else {
+            cancelledHalfway = image.GetProgress() > 0;
+            EXPECT_STREQ(image.GetLastError(), "Operation cancelled");
+        }
+        EXPECT_TRUE(SameEverything(image, before));
+    }
+    SetImageThreadCount(0);
+    EXPECT_TRUE(cancelledHalfway);
 }
