@@ -311,18 +311,20 @@ CString CTwainClient::DeviceLabel() const
 
 void CTwainClient::LockAccelerators(bool lock)
 {
-    // The frame's accelerators are its actions with shortcuts; menus and
-    // buttons stay usable.
+    // The frame's accelerators are the shortcuts of its actions. They are
+    // taken away rather than the actions disabled: menus and buttons stay
+    // usable, and the frame's next update of its commands cannot bring the
+    // shortcuts back.
     if (lock && m_hParent) {
         for (QAction* a : m_hParent->actions())
-            if (!a->shortcuts().isEmpty() && a->isEnabled()) {
-                a->setEnabled(false);
-                m_lockedAccelerators.emplace_back(a);
+            if (!a->shortcuts().isEmpty()) {
+                m_lockedAccelerators.emplace_back(a, a->shortcuts());
+                a->setShortcuts(QList<QKeySequence>());
             }
     } else if (!lock) {
-        for (const QPointer<QAction>& a : m_lockedAccelerators)
+        for (const auto& [a, shortcuts] : m_lockedAccelerators)
             if (a)
-                a->setEnabled(true);
+                a->setShortcuts(shortcuts);
         m_lockedAccelerators.clear();
     }
 }

@@ -8,6 +8,8 @@
 #include "platform/ui/menubuild.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <QList>
 #include <QLabel>
 #include <QTimer>
 
@@ -69,13 +71,17 @@ TEST(Scanning, AGreyGridPageBecomesADocumentAndAcceleratorsWaitForTheDialog)
     CMainFrame* frame = world.Frame();
     QAction* open = Accelerator(frame, ID_FILE_OPEN);
     ASSERT_TRUE(open);
-    EXPECT_TRUE(open->isEnabled());
+    const QList<QKeySequence> keys = open->shortcuts();
 
     // No source chosen: the first device is the default.
     ASSERT_TRUE(world.OpenScanDialog());
     EXPECT_EQ(world.Acquire()->m_sourceId, "test:0");
-    EXPECT_FALSE(open->isEnabled()) << "Ctrl+O works while the scan dialog is up";
+    EXPECT_TRUE(open->shortcuts().isEmpty()) << "Ctrl+O works while the scan dialog is up";
     EXPECT_TRUE(frame->IsCommandEnabled(ID_FILE_OPEN)) << "menus stay usable";
+    // The frame updating its commands (after any command) leaves the keys locked.
+    frame->UpdateCmdUI();
+    EXPECT_TRUE(open->isEnabled());
+    EXPECT_TRUE(open->shortcuts().isEmpty()) << "Ctrl+O works again after a command update";
 
     const int number = world.run->app->Services().ImageNumber();
     ASSERT_TRUE(world.ScanDialog()->SetValue("resolution", "100"));
@@ -97,12 +103,12 @@ TEST(Scanning, AGreyGridPageBecomesADocumentAndAcceleratorsWaitForTheDialog)
     EXPECT_TRUE(world.ScanDialogUp());
     world.ScanDialog()->CloseButton()->click();
     EXPECT_FALSE(world.ScanDialogUp());
-    EXPECT_TRUE(open->isEnabled());
+    EXPECT_EQ(open->shortcuts(), keys);
     EXPECT_TRUE(world.messages.empty());
 
     // Acquiring again before the device has closed opens it again after.
     ASSERT_TRUE(world.OpenScanDialog());
-    EXPECT_FALSE(open->isEnabled());
+    EXPECT_TRUE(open->shortcuts().isEmpty());
 }
 
 TEST(Scanning, TheFeederGivesTenConsecutiveDocuments)
