@@ -18,6 +18,8 @@
 #include "platform/ui/msgbox.h"
 #include "app/facedb/facestore.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QPageSetupDialog>
 
 CDemoApp* AfxGetDemoApp()
@@ -75,6 +77,8 @@ bool CDemoApp::InitInstance()
     m_pFaceBrowseTemplate = CreateFaceBrowseTemplate(*m_services);
     m_ownedTemplates.emplace_back(m_pFaceBrowseTemplate);
 
+    // The program's face: the frame, every picture window and its tab.
+    QApplication::setWindowIcon(QIcon(":/icons/orvane.png"));
     auto* frame = new CMainFrame(*m_services);
     if (!frame->Create()) {
         delete frame;

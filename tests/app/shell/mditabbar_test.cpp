@@ -4,6 +4,7 @@
 
 #include "platform/ui/stdcmdids.h"
 
+#include <QIcon>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -46,7 +47,9 @@ TEST_F(Tabs, FollowTheWindowsInOpeningOrderWithTitleAndIcon)
     EXPECT_EQ(Bar()->WindowAt(0), FrameOf(a));
     EXPECT_EQ(Bar()->WindowAt(2), FrameOf(c));
     EXPECT_EQ(Bar()->currentIndex(), 2);
+    // The program's icon, not the toolkit's.
     EXPECT_FALSE(Bar()->tabIcon(1).isNull());
+    EXPECT_EQ(Bar()->tabIcon(1).pixmap(16).toImage(), QIcon(":/icons/orvane.png").pixmap(16).toImage());
 
     // A new title shows within one sync period.
     b->SetTitle("renamed.png");
