@@ -33,7 +33,6 @@ public:
     static CString BuildFilterString(bool open);
     bool PromptForFileName(CString& fileName, unsigned titleId, unsigned flags, bool open, int* type);
 
-
     // The four templates: image documents (the one registered for File New
     // and Open), face database management, face database browsing, recognition.
     CDocTemplate* ImageTemplate() const { return m_pImageTemplate; }

@@ -262,17 +262,14 @@ int CSaneSession::StartPage()
     return sane_start(Handle(m_handle));
 }
 
-bool CSaneSession::WaitForData(std::chrono::milliseconds limit)
+void CSaneSession::WaitForData(std::chrono::milliseconds limit)
 {
     SANE_Int fd = -1;
     if (!m_open || sane_get_select_fd(Handle(m_handle), &fd) != SANE_STATUS_GOOD || fd < 0)
-        return false;
+        return;
     pollfd p{fd, POLLIN, 0};
-    int n;
-    do {
-        n = poll(&p, 1, static_cast<int>(limit.count()));
-    } while (n < 0 && errno == EINTR);
-    return n == 1;
+    while (poll(&p, 1, static_cast<int>(limit.count())) < 0 && errno == EINTR) {
+    }
 }
 
 void CSaneSession::EndScan()

@@ -43,8 +43,8 @@ public:
     int ReadPage(CScanPageBuilder& builder, const std::atomic<bool>& cancel,
                  const std::function<void(int percent)>& progress, std::string& error);
     // Waits, at most limit, until the device has data waiting for a read;
-    // false when it did not, or when it offers no descriptor to wait on.
-    bool WaitForData(std::chrono::milliseconds limit);
+    // returns at once when it offers no descriptor to wait on.
+    void WaitForData(std::chrono::milliseconds limit);
     // Ends the scan, after its last page or when it stopped.
     void EndScan();
     // Any thread: asks the device to stop the page it sends.

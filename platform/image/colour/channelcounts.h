@@ -14,5 +14,6 @@ struct ChannelCounts {
 };
 
 // False, with the picture's last error, when cancelled or out of memory.
-// With greyOnly, only count[3] is counted (the others stay zero).
+// With greyOnly, a picture of more than 8 bits counts only count[3] (the
+// others stay zero); a palette picture counts every table either way.
 bool CountChannels(CFaceImage& image, ChannelCounts& counts, bool greyOnly = false);
