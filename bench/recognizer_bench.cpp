@@ -58,8 +58,31 @@ void BM_Recognize(benchmark::State& state)
     }
 }
 
+// Pictures 6-10 of every person, the probes the 200 samples leave, one
+// recognition after the other as the host runs them.
+void BM_RecognizeProbeSet(benchmark::State& state)
+{
+    if (!Faces().Complete()) return state.SkipWithError("ORL faces missing");
+    CVEK_PCARecognition r;
+    Prepare(r, 200, state.range(0) != 0);
+    r.Train();
+    std::vector<std::vector<int*>> probes;
+    for (int p = 0; p < OrlFaces::kPersons; ++p)
+        for (int i = 5; i < 10; ++i) probes.push_back(Faces().Rows(p, i));
+    std::vector<foundFace> out;
+    for (auto _ : state) {
+        for (auto& probe : probes) {
+            out.clear();
+            r.Recognition(probe.data(), OrlFaces::kRows, OrlFaces::kCols, out);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 // Arguments: number of samples, kernel (0 linear with 30 components, 1 rbf with all).
 BENCHMARK(BM_Train)->ArgsProduct({{200, 400}, {0, 1}})->ArgNames({"samples", "rbf"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Recognize)->ArgsProduct({{200, 400}, {0, 1}})->ArgNames({"samples", "rbf"})->Unit(benchmark::kMillisecond);
+// 200 probes against 200 samples; argument: kernel as above.
+BENCHMARK(BM_RecognizeProbeSet)->Arg(0)->Arg(1)->ArgName("rbf")->Unit(benchmark::kMillisecond);
 
 }  // namespace
