@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -39,6 +40,66 @@ Owned RandomSymmetric(int n, std::mt19937& rng)
     for (int c = 0; c < n; ++c)
         for (int r = c; r < n; ++r) A->colPtr[c][r] = A->colPtr[r][c] = u(rng);
     return A;
+}
+
+// The routine written out plainly: only the lower triangle is the matrix,
+// element (i, j), i < j, read and written at row j of column i; one rotation
+// after the other, every element touched one at a time.
+void PlainJacobi(matrix* A, matrix* V, matrix* lambda, int n, float eps)
+{
+    if (eps < 1e-7f) eps = 1e-7f;
+    auto at = [&](int i, int j) -> float& { return i < j ? A->colPtr[i][j] : A->colPtr[j][i]; };
+    for (int c = 0; c < n; ++c)
+        for (int r = 0; r < n; ++r) V->colPtr[c][r] = r == c ? 1.0f : 0.0f;
+    double sum = 0;
+    for (int c = 1; c < n; ++c)
+        for (int r = 0; r < c; ++r) sum += double(A->colPtr[c][r]) * double(A->colPtr[c][r]);
+    const double off = std::sqrt(2 * sum);
+    const double stop = double(eps) * off / n;
+    for (double t = off / n; off > stop; t = t / n / n) {
+        for (bool rotated = true; rotated;) {
+            rotated = false;
+            for (int p = 0; p < n - 1; ++p) {
+                for (int q = p + 1; q < n; ++q) {
+                    if (!(std::fabs(at(p, q)) >= t)) continue;
+                    rotated = true;
+                    const double app = at(p, p), aqq = at(q, q), apq = at(p, q);
+                    const double y = (app - aqq) * 0.5;
+                    double w = -apq / std::sqrt(apq * apq + y * y);
+                    if (y < 0) w = -w;
+                    const double s = w / std::sqrt(2 * (1 + std::sqrt(1 - w * w)));
+                    const double c = std::sqrt(1 - s * s);
+                    const double c2 = c * c, s2 = s * s, sc2 = 2 * apq * s * c;
+                    for (int i = 0; i < n; ++i) {
+                        if (i == p || i == q) continue;
+                        const double x = at(i, p), z = at(i, q);
+                        at(i, p) = float(x * c - z * s);
+                        at(i, q) = float(x * s + z * c);
+                    }
+                    at(p, p) = float(app * c2 + aqq * s2 - sc2);
+                    at(q, q) = float(app * s2 + aqq * c2 + sc2);
+                    at(p, q) = 0.0f;
+                    for (int i = 0; i < n; ++i) {
+                        const double x = V->colPtr[p][i], z = V->colPtr[q][i];
+                        V->colPtr[p][i] = float(x * c - z * s);
+                        V->colPtr[q][i] = float(x * s + z * c);
+                    }
+                }
+            }
+        }
+        if (!(t / n > stop)) break;
+    }
+    float* l = lambda->colPtr[0];
+    for (int k = 0; k < n; ++k) l[k] = A->colPtr[k][k];
+    for (int k = 0; k < n; ++k) {
+        int m = k;
+        for (int j = k + 1; j < n; ++j)
+            if (std::fabs(l[j]) > std::fabs(l[m])) m = j;
+        if (m != k) {
+            std::swap(l[k], l[m]);
+            for (int i = 0; i < n; ++i) std::swap(V->colPtr[k][i], V->colPtr[m][i]);
+        }
+    }
 }
 
 }  // namespace
@@ -124,6 +185,45 @@ TEST(Jacobi, RandomSymmetricMatricesDecompose)
         std::sort(diag.begin(), diag.end());
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(diag, sorted);
+    }
+}
+
+TEST(Jacobi, SameRotationsAsThePlainRoutineBitForBit)
+{
+    // Sizes around the vector widths and their tails; random entries, and a
+    // centred Gram matrix (one eigenvalue zero, clusters of close ones) like
+    // the recognizer's. Both must round every element exactly alike.
+    std::mt19937 rng(31);
+    std::vector<Owned> inputs;
+    for (int n : {1, 2, 3, 7, 8, 9, 16, 17, 31, 33, 64, 101}) inputs.push_back(RandomSymmetric(n, rng));
+    for (int n : {12, 40}) {
+        std::uniform_real_distribution<float> u(0.0f, 1.0f);
+        std::vector<std::vector<double>> x(n, std::vector<double>(50));
+        for (auto& v : x)
+            for (double& e : v) e = u(rng);
+        for (int k = 0; k < 50; ++k) {  // centre the samples
+            double mean = 0;
+            for (auto& v : x) mean += v[k] / n;
+            for (auto& v : x) v[k] -= mean;
+        }
+        Owned A(NewMatrix(n, n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                double dot = 0;
+                for (int k = 0; k < 50; ++k) dot += x[i][k] * x[j][k];
+                A->colPtr[j][i] = float(dot);
+            }
+        inputs.push_back(std::move(A));
+    }
+    for (const Owned& A : inputs) {
+        const int n = A->rows;
+        Owned a(CopyMatrix(A.get())), b(CopyMatrix(A.get()));
+        Owned Va(NewMatrix(n, n)), Vb(NewMatrix(n, n)), la(NewMatrix(n, 1)), lb(NewMatrix(n, 1));
+        CEigenSolver::Jacobi(a.get(), Va.get(), la.get(), n, 0.001f);
+        PlainJacobi(b.get(), Vb.get(), lb.get(), n, 0.001f);
+        EXPECT_EQ(std::memcmp(la->data, lb->data, sizeof(float) * n), 0) << "n " << n;
+        EXPECT_EQ(std::memcmp(Va->data, Vb->data, sizeof(float) * n * n), 0) << "n " << n;
+        for (int k = 0; k < n; ++k) EXPECT_EQ(a->colPtr[k][k], b->colPtr[k][k]) << "n " << n << " k " << k;
     }
 }
 
