@@ -1,5 +1,7 @@
 #include "modules/common/matrix/eigensolver.h"
 
+#include "modules/common/matrix/jacobisweep.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,84 +35,6 @@ namespace {
 // pathological input from spinning a worker thread forever.
 constexpr int kMaxSweeps = 1000;
 
-// x c - z s and x s + z c down two columns, in double, stored as floats.
-__attribute__((always_inline)) inline void RotateColumns(float* a, float* b, int n, double c, double s)
-{
-    for (int i = 0; i < n; ++i) {
-        const double x = a[i];
-        const double z = b[i];
-        a[i] = static_cast<float>(x * c - z * s);
-        b[i] = static_cast<float>(x * s + z * c);
-    }
-}
-
-// Rotates the pair (p, q), p < q, of the symmetric matrix A held in full: the
-// pairs (i, p) and (i, q) are updated down columns p and q, which are
-// contiguous. Row q of every column is mirrored at once, as the following
-// rotations of this p read whole columns; row p only needs to be right once
-// all rotations of p are done (Sweep mirrors it then), because they read
-// pair (p, q) from column p and overwrite row p of column q.
-__attribute__((always_inline)) inline void Rotate(matrix* A, matrix* V, int n, int p, int q)
-{
-    float* colp = A->colPtr[p];
-    float* colq = A->colPtr[q];
-    const double app = colp[p];
-    const double aqq = colq[q];
-    const double apq = colp[q];
-
-    const double y = (app - aqq) * 0.5;
-    double w = -apq / std::sqrt(apq * apq + y * y);
-    if (y < 0) w = -w;
-    const double s = w / std::sqrt(2 * (1 + std::sqrt(1 - w * w)));
-    const double c = std::sqrt(1 - s * s);
-    const double c2 = c * c;
-    const double s2 = s * s;
-    const double sc2 = 2 * apq * s * c;
-
-    // Rows p and q of the two columns are overwritten just below.
-    RotateColumns(colp, colq, n, c, s);
-    colp[p] = static_cast<float>(app * c2 + aqq * s2 - sc2);
-    colq[q] = static_cast<float>(app * s2 + aqq * c2 + sc2);
-    colp[q] = 0.0f;
-    colq[p] = 0.0f;
-    float* rowq = A->data + q;
-    for (size_t i = 0; i < size_t(n); ++i) rowq[i * n] = colq[i];
-
-    RotateColumns(V->colPtr[p], V->colPtr[q], n, c, s);
-}
-
-// One cyclic sweep over the pairs whose element reaches the threshold t.
-__attribute__((always_inline)) inline bool SweepBody(matrix* A, matrix* V, int n, double t)
-{
-    bool rotated = false;
-    for (int p = 0; p < n - 1; ++p) {
-        const float* colp = A->colPtr[p];
-        bool rotatedP = false;
-        for (int q = p + 1; q < n; ++q) {
-            if (std::fabs(colp[q]) >= t) {
-                Rotate(A, V, n, p, q);
-                rotatedP = true;
-            }
-        }
-        if (rotatedP) {
-            float* rowp = A->data + p;
-            for (size_t i = 0; i < size_t(n); ++i) rowp[i * n] = colp[i];
-            rotated = true;
-        }
-    }
-    return rotated;
-}
-
-__attribute__((target("avx2"))) bool SweepAvx2(matrix* A, matrix* V, int n, double t) { return SweepBody(A, V, n, t); }
-bool SweepPlain(matrix* A, matrix* V, int n, double t) { return SweepBody(A, V, n, t); }
-
-// The same arithmetic either way; AVX2 only widens the column loops.
-bool Sweep(matrix* A, matrix* V, int n, double t)
-{
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? SweepAvx2(A, V, n, t) : SweepPlain(A, V, n, t);
-}
-
 }  // namespace
 
 void CEigenSolver::Jacobi(matrix* A, matrix* V, matrix* lambda, int n, float eps)
@@ -133,10 +57,11 @@ void CEigenSolver::Jacobi(matrix* A, matrix* V, matrix* lambda, int n, float eps
 
     const double stop = double(eps) * off / n;
     if (off > stop) {
+        JacobiSweeper sweeper(n);
         double t = off / n;
         int sweeps = 0;
         for (;;) {
-            while (Sweep(A, V, n, t) && ++sweeps < kMaxSweeps) {}
+            while (sweeper.Sweep(A, V, t) && ++sweeps < kMaxSweeps) {}
             if (t / n > stop && sweeps < kMaxSweeps)
                 t = t / n / n;
             else
