@@ -29,46 +29,9 @@ void CEigenSolverImpl::Keep(int dim, int count, matrix* vectors, matrix* values)
     m_ownsResult = true;
 }
 
-namespace {
-
-// A sweep count no convergent decomposition comes near; it only keeps a
-// pathological input from spinning a worker thread forever.
-constexpr int kMaxSweeps = 1000;
-
-}  // namespace
-
 void CEigenSolver::Jacobi(matrix* A, matrix* V, matrix* lambda, int n, float eps)
 {
-    if (eps < 1e-7f) eps = 1e-7f;
-
-    for (int c = 0; c < n; ++c) {
-        std::memset(V->colPtr[c], 0, size_t(n) * sizeof(float));
-        V->colPtr[c][c] = 1.0f;
-    }
-    double sum = 0;
-    for (int c = 1; c < n; ++c)
-        for (int r = 0; r < c; ++r) sum += double(A->colPtr[c][r]) * double(A->colPtr[c][r]);
-    const double off = std::sqrt(2 * sum);
-
-    // The lower triangle is the matrix from here on; mirror it so that the
-    // rotations can work on whole columns.
-    for (int c = 0; c < n; ++c)
-        for (int r = c + 1; r < n; ++r) A->colPtr[r][c] = A->colPtr[c][r];
-
-    const double stop = double(eps) * off / n;
-    if (off > stop) {
-        JacobiSweeper sweeper(n);
-        double t = off / n;
-        int sweeps = 0;
-        for (;;) {
-            while (sweeper.Sweep(A, V, t) && ++sweeps < kMaxSweeps) {}
-            if (t / n > stop && sweeps < kMaxSweeps)
-                t = t / n / n;
-            else
-                break;
-        }
-    }
-
+    JacobiRotateToDiagonal(A, V, n, eps);
     for (int k = 0; k < n; ++k) lambda->colPtr[0][k] = A->colPtr[k][k];
 
     float* l = lambda->colPtr[0];

@@ -1,31 +1,13 @@
-// The cyclic sweep of the Jacobi method with threshold, the inner loop of
-// CEigenSolver::Jacobi. A is held in full (both triangles equal on entry and
-// on return) so that every rotation works down contiguous columns.
+// The rotations of the Jacobi method with threshold: CEigenSolver::Jacobi
+// up to reading the eigenvalues off the diagonal.
 #pragma once
-
-#include <vector>
 
 #include "modules/common/matrix/matrix.h"
 
-// Scratch memory reused by the sweeps of one decomposition.
-class JacobiSweeper {
-public:
-    explicit JacobiSweeper(int n);
-
-    // One sweep over the pairs p < q, p rising and q rising within p,
-    // rotating each pair whose element reaches t; V takes the same rotations.
-    // True when at least one pair was rotated.
-    bool Sweep(MatrixSpace::matrix* A, MatrixSpace::matrix* V, double t);
-
-    struct Rotation {
-        int p, q;
-        double c, s;
-    };
-
-private:
-    int m_n;
-    // The q rotated with the current p (see the sweep's loops).
-    std::vector<int> m_runs, m_singles;
-    std::vector<unsigned char> m_isRotated;
-    std::vector<Rotation> m_pending;  // rotations not yet applied to V
-};
+// Sets V to the identity and rotates the symmetric n x n matrix A (its lower
+// triangle is the matrix) towards diagonal form by cyclic sweeps with
+// thresholds off/n, off/n^3, ..., V taking every rotation too. eps is the
+// tolerance, at least 1e-7. Afterwards A's diagonal holds the eigenvalues.
+// lanes caps the doubles per vector register (0: the widest the processor
+// has); the result is the same for every width.
+void JacobiRotateToDiagonal(MatrixSpace::matrix* A, MatrixSpace::matrix* V, int n, float eps, int lanes = 0);

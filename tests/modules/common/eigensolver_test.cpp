@@ -1,4 +1,5 @@
 #include "modules/common/matrix/eigensolver.h"
+#include "modules/common/matrix/jacobisweep.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,24 @@ TEST(Jacobi, SameRotationsAsThePlainRoutineBitForBit)
         EXPECT_EQ(std::memcmp(la->data, lb->data, sizeof(float) * n), 0) << "n " << n;
         EXPECT_EQ(std::memcmp(Va->data, Vb->data, sizeof(float) * n * n), 0) << "n " << n;
         for (int k = 0; k < n; ++k) EXPECT_EQ(a->colPtr[k][k], b->colPtr[k][k]) << "n " << n << " k " << k;
+    }
+}
+
+TEST(Jacobi, EveryVectorWidthRotatesAlike)
+{
+    // Each instruction set the processor has runs its own build of the
+    // loops; all must leave A and V exactly as the narrowest does.
+    std::mt19937 rng(41);
+    for (int n : {5, 16, 23, 40, 67}) {
+        Owned A = RandomSymmetric(n, rng);
+        Owned first(CopyMatrix(A.get())), firstV(NewMatrix(n, n));
+        JacobiRotateToDiagonal(first.get(), firstV.get(), n, 0.001f, 2);
+        for (int lanes : {4, 8}) {
+            Owned a(CopyMatrix(A.get())), V(NewMatrix(n, n));
+            JacobiRotateToDiagonal(a.get(), V.get(), n, 0.001f, lanes);
+            EXPECT_EQ(std::memcmp(a->data, first->data, sizeof(float) * n * n), 0) << "n " << n << " lanes " << lanes;
+            EXPECT_EQ(std::memcmp(V->data, firstV->data, sizeof(float) * n * n), 0) << "n " << n << " lanes " << lanes;
+        }
     }
 }
 
