@@ -1,94 +1,66 @@
 #include "modules/recognizer/kernelblock.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-// The vector helpers below are internal and inlined; their ABI never matters.
+// The vector helpers are internal and inlined; their ABI never matters.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
-using v4f = float __attribute__((vector_size(16)));
-using v4d = double __attribute__((vector_size(32)));
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+namespace avx512 {
+#define ORVANE_LANES 8
+#include "modules/common/matrix/doublelanes.inc"
+#include "modules/recognizer/kernelsumkernels.inc"
+#undef ORVANE_LANES
+}  // namespace avx512
+#pragma GCC pop_options
 
-__attribute__((always_inline)) inline v4d Load(const float* p)
-{
-    v4f f;
-    std::memcpy(&f, p, sizeof f);
-    return __builtin_convertvector(f, v4d);
-}
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+#define ORVANE_LANES 4
+#include "modules/common/matrix/doublelanes.inc"
+#include "modules/recognizer/kernelsumkernels.inc"
+#undef ORVANE_LANES
+}  // namespace avx2
+#pragma GCC pop_options
 
-// G blocks side by side give G independent running sums per lane.
-template <int G, bool Sq>
-__attribute__((always_inline)) inline void AddGroup(const float* z, const float* blocks, size_t stride, int kBegin, int kEnd, double* sums)
-{
-    v4d s[G];
-    std::memcpy(s, sums, sizeof s);
-    for (int k = kBegin; k < kEnd; ++k) {
-        const double zk = z[k];
-        for (int g = 0; g < G; ++g) {
-            const v4d x = Load(blocks + g * stride + size_t(k) * 4);
-            if constexpr (Sq) {
-                const v4d d = x - zk;
-                s[g] += d * d;
-            } else {
-                s[g] += x * zk;
-            }
-        }
-    }
-    std::memcpy(sums, s, sizeof s);
-}
-
-template <bool Sq>
-__attribute__((always_inline)) inline void AddAll(const float* z, const float* packed, size_t stride, int firstBlock, int blocks, int kBegin, int kEnd,
-                   double* sums)
-{
-    int b = firstBlock;
-    for (; b + 8 <= blocks; b += 8)
-        AddGroup<8, Sq>(z, packed + b * stride, stride, kBegin, kEnd, sums + 4 * (b - firstBlock));
-    for (; b < blocks; ++b) AddGroup<1, Sq>(z, packed + b * stride, stride, kBegin, kEnd, sums + 4 * (b - firstBlock));
-}
+namespace base {
+#define ORVANE_LANES 2
+#include "modules/common/matrix/doublelanes.inc"
+#include "modules/recognizer/kernelsumkernels.inc"
+#undef ORVANE_LANES
+}  // namespace base
 
 }  // namespace
 
 void PackSamples(const MatrixSpace::matrix* m, int count, std::vector<float>& packed)
 {
-    const int blocks = (count + 3) / 4;
+    const int blocks = KernelBlocks(count);
     const size_t size = size_t(m->rows);
-    packed.assign(size_t(blocks) * size * 4, 0.0f);
+    packed.assign(size_t(blocks) * size * kKernelBlock, 0.0f);
     for (int s = 0; s < count; ++s) {
-        float* dst = packed.data() + size_t(s / 4) * size * 4 + s % 4;
+        float* dst = packed.data() + size_t(s / kKernelBlock) * size * kKernelBlock + s % kKernelBlock;
         const float* src = m->colPtr[s];
-        for (size_t k = 0; k < size; ++k) dst[k * 4] = src[k];
+        for (size_t k = 0; k < size; ++k) dst[k * kKernelBlock] = src[k];
     }
 }
 
-template <bool Sq>
-inline void AddAllAvx2(const float* z, const float* packed, size_t stride, int firstBlock, int blocks, int kBegin,
-                       int kEnd, double* sums) __attribute__((target("avx2")));
-template <bool Sq>
-inline void AddAllAvx2(const float* z, const float* packed, size_t stride, int firstBlock, int blocks, int kBegin,
-                       int kEnd, double* sums)
-{
-    AddAll<Sq>(z, packed, stride, firstBlock, blocks, kBegin, kEnd, sums);
-}
-
 void AddKernelSums(const float* z, const float* packed, int size, int firstBlock, int blocks, int kBegin, int kEnd,
-                   bool squaredDistance, double* sums)
+                   bool squaredDistance, double* sums, int lanes)
 {
-    // Four doubles per register where the processor has them; the same
-    // arithmetic, lane by lane, either way.
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    const size_t stride = size_t(size) * 4;
-    if (avx2) {
-        if (squaredDistance)
-            AddAllAvx2<true>(z, packed, stride, firstBlock, blocks, kBegin, kEnd, sums);
-        else
-            AddAllAvx2<false>(z, packed, stride, firstBlock, blocks, kBegin, kEnd, sums);
-    } else if (squaredDistance) {
-        AddAll<true>(z, packed, stride, firstBlock, blocks, kBegin, kEnd, sums);
-    } else {
-        AddAll<false>(z, packed, stride, firstBlock, blocks, kBegin, kEnd, sums);
+    static const int widest = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
+    const size_t stride = size_t(size) * kKernelBlock;
+    switch (lanes > 0 ? std::min(lanes, widest) : widest) {
+    case 8: return avx512::AddKernelSums(z, packed, stride, firstBlock, blocks, kBegin, kEnd, squaredDistance, sums);
+    case 4: return avx2::AddKernelSums(z, packed, stride, firstBlock, blocks, kBegin, kEnd, squaredDistance, sums);
+    default: return base::AddKernelSums(z, packed, stride, firstBlock, blocks, kBegin, kEnd, squaredDistance, sums);
     }
 }
 

@@ -188,20 +188,21 @@ bool CVEK_PCARecognition::BuildModel()
 {
     const int n = m_nSamples;
     const int size = m_nSize;
-    const int blocks = (n + 3) / 4;
+    const int blocks = KernelBlocks(n);
     const bool squared = UsesSquaredDistance(m_para.kernelType);
 
     // Row i of the kernel matrix from column i of the samples against the
     // packed samples from i's block on, one slice of value indexes at a time.
-    std::vector<double> sums(size_t(n) * blocks * 4, 0.0);
+    const size_t rowLength = size_t(blocks) * kKernelBlock;
+    std::vector<double> sums(size_t(n) * rowLength, 0.0);
     for (int k0 = 0; k0 < size; k0 += kSumSlice) {
         const int k1 = std::min(size, k0 + kSumSlice);
         for (int i = 0; i < n; ++i)
-            AddKernelSums(m_samples->colPtr[i], m_packed.data(), size, i / 4, blocks, k0, k1, squared,
-                          sums.data() + size_t(i) * blocks * 4 + size_t(i / 4) * 4);
+            AddKernelSums(m_samples->colPtr[i], m_packed.data(), size, i / kKernelBlock, blocks, k0, k1, squared,
+                          sums.data() + size_t(i) * rowLength + size_t(i / kKernelBlock) * kKernelBlock);
     }
     for (int i = 0; i < n; ++i) {
-        const double* row = sums.data() + size_t(i) * blocks * 4;
+        const double* row = sums.data() + size_t(i) * rowLength;
         for (int j = i; j < n; ++j) m_K->colPtr[j][i] = m_K->colPtr[i][j] = KernelValue(row[j], m_para);
     }
     sums = {};
@@ -284,8 +285,8 @@ void SortFoundFaces(std::vector<foundFace>& out)
 bool CVEK_PCARecognition::ProjectProbe()
 {
     const int n = m_nSamples;
-    const int blocks = (n + 3) / 4;
-    std::vector<double> sums(size_t(blocks) * 4, 0.0);
+    const int blocks = KernelBlocks(n);
+    std::vector<double> sums(size_t(blocks) * kKernelBlock, 0.0);
     AddKernelSums(m_samples->colPtr[n], m_packed.data(), m_nSize, 0, blocks, 0, m_nSize,
                   UsesSquaredDistance(m_para.kernelType), sums.data());
 

@@ -29,25 +29,28 @@ struct Rotation {
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 namespace avx512 {
-#define JACOBI_LANES 8
+#define ORVANE_LANES 8
+#include "modules/common/matrix/doublelanes.inc"
 #include "modules/common/matrix/jacobisweepkernels.inc"
-#undef JACOBI_LANES
+#undef ORVANE_LANES
 }  // namespace avx512
 #pragma GCC pop_options
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-#define JACOBI_LANES 4
+#define ORVANE_LANES 4
+#include "modules/common/matrix/doublelanes.inc"
 #include "modules/common/matrix/jacobisweepkernels.inc"
-#undef JACOBI_LANES
+#undef ORVANE_LANES
 }  // namespace avx2
 #pragma GCC pop_options
 
 namespace base {
-#define JACOBI_LANES 2
+#define ORVANE_LANES 2
+#include "modules/common/matrix/doublelanes.inc"
 #include "modules/common/matrix/jacobisweepkernels.inc"
-#undef JACOBI_LANES
+#undef ORVANE_LANES
 }  // namespace base
 
 // Scratch memory reused by the sweeps of one decomposition.

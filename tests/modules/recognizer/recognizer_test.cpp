@@ -116,27 +116,31 @@ TEST(KernelValue, SettingsEnterWithTheirPrecision)
 
 TEST(KernelSums, PackedSumsEqualPlainSequentialSums)
 {
-    // 13 samples leave a partly filled last block; 9 blocks need a full group
-    // of 8 and a remainder; slices must continue each running sum exactly.
-    for (int count : {13, 35}) {
+    // 13 samples leave a partly filled last block; 45 and 75 samples take
+    // the groups of blocks of every width and their remainders; slices must
+    // continue each running sum exactly; every instruction set's build alike.
+    for (int count : {13, 45, 75}) {
         const int size = 301;
         Owned m = RandomMatrix(size, count, 17 + count, 0.0f, 1.0f);
         std::vector<float> packed;
         PackSamples(m.get(), count, packed);
-        const int blocks = (count + 3) / 4;
-        for (bool squared : {false, true}) {
-            for (int i : {0, 5, count - 1}) {
-                std::vector<double> sums(blocks * 4, 0.0);
-                for (int k0 = 0; k0 < size; k0 += 64)
-                    AddKernelSums(m->colPtr[i], packed.data(), size, i / 4, blocks, k0, std::min(size, k0 + 64),
-                                  squared, sums.data() + (i / 4) * 4);
-                for (int j = i; j < count; ++j) {
-                    double want = 0;
-                    for (int k = 0; k < size; ++k) {
-                        const double x = m->colPtr[j][k], z = m->colPtr[i][k];
-                        want += squared ? (x - z) * (x - z) : x * z;
+        const int blocks = KernelBlocks(count);
+        for (int lanes : {2, 4, 8}) {
+            for (bool squared : {false, true}) {
+                for (int i : {0, 5, 17, count - 1}) {
+                    const int first = i / kKernelBlock;
+                    std::vector<double> sums(blocks * kKernelBlock, 0.0);
+                    for (int k0 = 0; k0 < size; k0 += 64)
+                        AddKernelSums(m->colPtr[i], packed.data(), size, first, blocks, k0, std::min(size, k0 + 64),
+                                      squared, sums.data() + first * kKernelBlock, lanes);
+                    for (int j = i; j < count; ++j) {
+                        double want = 0;
+                        for (int k = 0; k < size; ++k) {
+                            const double x = m->colPtr[j][k], z = m->colPtr[i][k];
+                            want += squared ? (x - z) * (x - z) : x * z;
+                        }
+                        EXPECT_EQ(sums[j], want) << "count " << count << " lanes " << lanes << " pair " << i << "," << j;
                     }
-                    EXPECT_EQ(sums[j], want) << "count " << count << " pair " << i << "," << j;
                 }
             }
         }
