@@ -145,21 +145,26 @@ void CVEK_PCARecognition::HistEq(matrix*& m, int first, int last)
     if (first > last || rows == 0) return;
     for (int c = first; c <= last; ++c) {
         float* column = m->colPtr[c];
-        int hist[256] = {};
         auto level = [](float x) {
             // Truncation toward zero, kept inside the table.
             if (!(x >= 0.0f)) return 0;
             if (x >= 255.0f) return 255;
             return static_cast<int>(x);
         };
-        for (int r = 0; r < rows; ++r) ++hist[level(column[r])];
+        // Four tables counted side by side: runs of one grey level would
+        // otherwise wait on their own previous increment.
+        int hist[4][256] = {};
+        int r = 0;
+        for (; r + 4 <= rows; r += 4)
+            for (int t = 0; t < 4; ++t) ++hist[t][level(column[r + t])];
+        for (; r < rows; ++r) ++hist[0][level(column[r])];
         float cdf[256];
         long long below = 0;
         for (int v = 0; v < 256; ++v) {
             cdf[v] = static_cast<float>(double(below) / rows);
-            below += hist[v];
+            below += hist[0][v] + hist[1][v] + hist[2][v] + hist[3][v];
         }
-        for (int r = 0; r < rows; ++r) column[r] = cdf[level(column[r])];
+        for (r = 0; r < rows; ++r) column[r] = cdf[level(column[r])];
     }
 }
 
@@ -263,7 +268,11 @@ void CVEK_PCARecognition::Recognition(int** image, int rows, int cols, std::vect
     }
     const int n = m_nSamples;
     float* probe = m_samples->colPtr[n];
-    for (int i = 0; i < m_nSize; ++i) probe[i] = static_cast<float>(image[i / cols][i % cols]);
+    for (int r = 0; r < rows; ++r) {
+        const int* row = image[r];
+        float* dst = probe + size_t(r) * cols;
+        for (int c = 0; c < cols; ++c) dst[c] = static_cast<float>(row[c]);
+    }
     HistEq(m_samples, n, n);
     if (!ProjectProbe()) return;
 

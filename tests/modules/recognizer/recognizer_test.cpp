@@ -58,6 +58,7 @@ TEST(HistEq, EachValueBecomesTheShareOfStrictlyDarkerValues)
         {{0, 255, 0, 255}, {0, 0.5f, 0, 0.5f}},
         {{3.9f, 3.2f, 200, 10}, {0, 0, 0.75f, 0.5f}},    // grey level is the integer part
         {{-4, 300, 255, 0}, {0, 0.5f, 0.5f, 0}},         // out-of-range values count as 0 and 255
+        {{9, 1, 200, 1, 9, 1, 9}, {float(3 / 7.0), 0, float(6 / 7.0), 0, float(3 / 7.0), 0, float(3 / 7.0)}},  // counted four at a time and the rest
     };
     CVEK_PCARecognition r;
     for (const auto& c : cases) {
