@@ -129,6 +129,7 @@ TEST(KernelSums, PackedSumsEqualPlainSequentialSums)
         for (int lanes : {2, 4, 8}) {
             for (bool squared : {false, true}) {
                 for (int i : {0, 5, 17, count - 1}) {
+                    if (i >= count) continue;
                     const int first = i / kKernelBlock;
                     std::vector<double> sums(blocks * kKernelBlock, 0.0);
                     for (int k0 = 0; k0 < size; k0 += 64)
