@@ -285,6 +285,16 @@ void CVEK_PCARecognition::Recognition(int** image, int rows, int cols, std::vect
 
 void SortFoundFaces(std::vector<foundFace>& out)
 {
+    // Without equal distances the exchanges can only end in ascending
+    // order, which a quicker sort reaches too; equal distances keep the
+    // order the exchanges leave them in.
+    std::vector<foundFace> sorted(out);
+    std::sort(sorted.begin(), sorted.end(), [](const foundFace& a, const foundFace& b) { return a.distance < b.distance; });
+    const auto equal = [](const foundFace& a, const foundFace& b) { return a.distance == b.distance; };
+    if (std::adjacent_find(sorted.begin(), sorted.end(), equal) == sorted.end()) {
+        out = std::move(sorted);
+        return;
+    }
     const size_t count = out.size();
     for (size_t p = 0; p < count; ++p)
         for (size_t q = p + 1; q < count; ++q)

@@ -410,6 +410,20 @@ TEST(Recognition, OrderExchangesOnlyStrictlyGreaterDistances)
         for (const auto& f : out) order.push_back(f.index);
         EXPECT_EQ(order, c.order);
     }
+    // Longer lists, all distinct and with a few ties: the order the
+    // exchanges themselves give.
+    std::mt19937 rng(9);
+    for (int levels : {1 << 30, 12}) {
+        std::uniform_int_distribution<int> pick(0, levels);
+        std::vector<foundFace> out, want;
+        for (int i = 0; i < 60; ++i) out.push_back({i, pick(rng) / 8.0});
+        want = out;
+        for (size_t p = 0; p < want.size(); ++p)
+            for (size_t q = p + 1; q < want.size(); ++q)
+                if (want[p].distance > want[q].distance) std::swap(want[p], want[q]);
+        SortFoundFaces(out);
+        for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].index, want[i].index) << "levels " << levels << " #" << i;
+    }
 }
 
 TEST(Recognizer, CopiesAreIndependent)
