@@ -180,8 +180,9 @@ protected:
 private:
     void RegisterCommands();
     void OnUpdateUndo(CCmdUI& cmdUI) const;
-    void FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed,
-                         std::vector<NewPicture> windows, double seconds);
+    void FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed, OpRun run, double seconds);
+    // The outline frames the picture's selection or goes with it.
+    void FitOutline(const ImageOperation& op, const OpRun& run);
     void OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering);
     void ShowProgress();
     void ApplyZoom(float zoom, const char* paneFormat);
