@@ -260,12 +260,16 @@ bool CDemoDoc::DoSave(const CString& path, bool replace)
 
 bool CDemoDoc::SubmitUndo()
 {
-    return m_undo.Submit(m_pImage && m_pImage->IsValid() ? m_pImage.get() : nullptr, FullCopy);
+    const bool stored = m_undo.Submit(m_pImage && m_pImage->IsValid() ? m_pImage.get() : nullptr, FullCopy);
+    m_outlineUndo.Submit(stored ? m_pOutline.get() : nullptr,
+                         [](const SelectionOutline& o) { return std::make_unique<SelectionOutline>(o); });
+    return stored;
 }
 
 void CDemoDoc::OnEditUndo()
 {
     if (!CanChangePicture() || !m_undo.Undo(m_pImage)) return;
+    m_outlineUndo.Undo(m_pOutline);
     RefreshViews();
     UpdateStatusBar();
 }
@@ -273,6 +277,7 @@ void CDemoDoc::OnEditUndo()
 void CDemoDoc::OnEditRedo()
 {
     if (!CanChangePicture() || !m_undo.Redo(m_pImage)) return;
+    m_outlineUndo.Redo(m_pOutline);
     RefreshViews();
     UpdateStatusBar();
 }
@@ -404,9 +409,9 @@ void CDemoDoc::FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceIm
 void CDemoDoc::FitOutline(const ImageOperation& op, const OpRun& run)
 {
     if (!HasPicture() || !m_pImage->SelectionIsValid())
-        m_outline.count = 0;
+        m_pOutline->count = 0;
     else if (op.moveOutline)
-        op.moveOutline(m_outline, *m_pImage, run);
+        op.moveOutline(*m_pOutline, *m_pImage, run);
 }
 
 void CDemoDoc::OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -239,11 +240,21 @@ TEST(ImageView, OutlineFollowsThePicturesSelectionThroughTurnsAndCrops)
     for (QPoint p : {QPoint(10, 10), QPoint(40, 10), QPoint(10, 30)}) MoveTo(view, p, Qt::LeftButton);
     Release(view, {10, 30});
     ExpectOutlineFramesSelection(doc, 0);
-    for (unsigned id : {ID_MIRROR, ID_FLIP, ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_RIGHT, ID_CROP}) {
+    const std::vector<CPoint> drawn(doc->Outline().points.begin(), doc->Outline().points.begin() + 4);
+    const unsigned steps[] = {ID_MIRROR, ID_FLIP, ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_RIGHT, ID_CROP};
+    for (unsigned id : steps) {
         RunAndWait(doc, id);
         ExpectOutlineFramesSelection(doc, id);
     }
     EXPECT_TRUE(view->IsAntsTimerRunning());
+    // Undo and redo take the outline along with the picture.
+    for (unsigned id : steps) {
+        RunAndWait(doc, ID_EDIT_UNDO);
+        ExpectOutlineFramesSelection(doc, id);
+    }
+    EXPECT_EQ(std::vector<CPoint>(doc->Outline().points.begin(), doc->Outline().points.begin() + 4), drawn);
+    RunAndWait(doc, ID_EDIT_REDO);
+    ExpectOutlineFramesSelection(doc, ID_EDIT_REDO);
 
     // A Shift rectangle, mirrored, is still cut upright, and keeps its
     // selection over the whole cut; turned with the right button, the cut
