@@ -260,12 +260,16 @@ bool CDemoDoc::DoSave(const CString& path, bool replace)
 
 bool CDemoDoc::SubmitUndo()
 {
-    return m_undo.Submit(m_pImage && m_pImage->IsValid() ? m_pImage.get() : nullptr, FullCopy);
+    const bool stored = m_undo.Submit(m_pImage && m_pImage->IsValid() ? m_pImage.get() : nullptr, FullCopy);
+    m_outlineUndo.Submit(stored ? m_pOutline.get() : nullptr,
+                         [](const SelectionOutline& o) { return std::make_unique<SelectionOutline>(o); });
+    return stored;
 }
 
 void CDemoDoc::OnEditUndo()
 {
     if (!CanChangePicture() || !m_undo.Undo(m_pImage)) return;
+    m_outlineUndo.Undo(m_pOutline);
     RefreshViews();
     UpdateStatusBar();
 }
@@ -273,6 +277,7 @@ void CDemoDoc::OnEditUndo()
 void CDemoDoc::OnEditRedo()
 {
     if (!CanChangePicture() || !m_undo.Redo(m_pImage)) return;
+    m_outlineUndo.Redo(m_pOutline);
     RefreshViews();
     UpdateStatusBar();
 }
@@ -359,7 +364,7 @@ void CDemoDoc::RunOperation(const ImageOperation& op)
         WaitCursor wait;
         CStopwatch watch;
         op.run(*m_pImage, run);
-        FinishOperation(op, nullptr, std::move(run.windows), watch.ElapsedSeconds());
+        FinishOperation(op, nullptr, std::move(run), watch.ElapsedSeconds());
         return;
     }
     m_pWorking = std::make_shared<CFaceImage>(*m_pImage, true, true, true);
@@ -375,10 +380,10 @@ void CDemoDoc::RunOperation(const ImageOperation& op)
             run.windows.clear();
         }
         picture->SetProgress(100);
-        return std::make_pair(std::move(run.windows), watch.ElapsedSeconds());
+        return std::make_pair(std::move(run), watch.ElapsedSeconds());
     };
     m_services.Jobs().Start(m_processJob, this, std::move(work),
-                            [this, op, picture = m_pWorking](std::pair<std::vector<NewPicture>, double> done) {
+                            [this, op, picture = m_pWorking](std::pair<OpRun, double> done) {
                                 m_progressTimer.stop();
                                 m_pWorking.reset();
                                 if (!IsClosePending()) FinishOperation(op, picture, std::move(done.first), done.second);
@@ -388,14 +393,25 @@ void CDemoDoc::RunOperation(const ImageOperation& op)
     m_services.CommandsChanged();
 }
 
-void CDemoDoc::FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed,
-                               std::vector<NewPicture> windows, double seconds)
+void CDemoDoc::FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed, OpRun run,
+                               double seconds)
 {
     if (op.changesPicture && changed) m_pImage = std::make_unique<CFaceImage>(std::move(*changed));
     if (op.timed) m_fElapsed = static_cast<float>(seconds);
-    if (op.changesPicture) RefreshViews();
+    if (op.changesPicture) {
+        FitOutline(op, run);
+        RefreshViews();
+    }
     UpdateStatusBar();
-    OpenNewWindows(std::move(windows), op.numbering);
+    OpenNewWindows(std::move(run.windows), op.numbering);
+}
+
+void CDemoDoc::FitOutline(const ImageOperation& op, const OpRun& run)
+{
+    if (!HasPicture() || !m_pImage->SelectionIsValid())
+        m_pOutline->count = 0;
+    else if (op.moveOutline)
+        op.moveOutline(*m_pOutline, *m_pImage, run);
 }
 
 void CDemoDoc::OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering)

@@ -131,8 +131,8 @@ public:
     // The view's mouse tool: 0 pan, 1 select, 2 zoom, 3 text, 4 tracker, -1 none.
     int GetToolMode() const { return m_nToolMode; }
     void SetToolMode(int mode) { m_nToolMode = mode; }
-    SelectionOutline& Outline() { return m_outline; }
-    const SelectionOutline& Outline() const { return m_outline; }
+    SelectionOutline& Outline() { return *m_pOutline; }
+    const SelectionOutline& Outline() const { return *m_pOutline; }
     // The transparent-colour pick is armed: the view's next left click takes it.
     bool IsPickingTransparency() const { return m_bPickTransparency; }
     void SetPickTransparency(bool armed) { m_bPickTransparency = armed; }
@@ -180,8 +180,9 @@ protected:
 private:
     void RegisterCommands();
     void OnUpdateUndo(CCmdUI& cmdUI) const;
-    void FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed,
-                         std::vector<NewPicture> windows, double seconds);
+    void FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed, OpRun run, double seconds);
+    // The outline frames the picture's selection or goes with it.
+    void FitOutline(const ImageOperation& op, const OpRun& run);
     void OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering);
     void ShowProgress();
     void ApplyZoom(float zoom, const char* paneFormat);
@@ -191,7 +192,7 @@ private:
     std::unique_ptr<CFaceImage> m_pImage;
     OpParams m_nParam{};
     unsigned m_nCommand = 0;
-    SelectionOutline m_outline;
+    std::unique_ptr<SelectionOutline> m_pOutline = std::make_unique<SelectionOutline>();
     int m_nToolMode = 0;
     PictureHistograms m_hist;
     bool m_bStretch = false;
@@ -206,6 +207,9 @@ private:
     std::shared_ptr<CFaceImage> m_pWorking;
     QTimer m_progressTimer;
     CUndoRing<CFaceImage> m_undo;
+    // The outline of each step, in step with the pictures: undo brings back
+    // the outline that framed the picture's selection.
+    CUndoRing<SelectionOutline> m_outlineUndo;
     std::chrono::steady_clock::time_point m_liStart;
     std::chrono::steady_clock::time_point m_liStop;
     QImage m_snapshot;

@@ -7,6 +7,7 @@
 #include "app/busyindicator.h"
 #include "app/commandids.h"
 #include "app/demoapp.h"
+#include "app/demodoc.h"
 #include "app/mdibackground.h"
 #include "app/services/appservices.h"
 #include "platform/ui/statusbar.h"
@@ -83,6 +84,22 @@ void CMainFrame::CreateStatusBar()
     m_wndStatusBar->SetPaneText(0, "Ready");
     setStatusBar(m_wndStatusBar);
     m_services.SetStatusBar(m_wndStatusBar);
+    connect(this, &CMDIFrameWnd::activeChildChanged, this, &CMainFrame::ShowPicturePanes);
+}
+
+void CMainFrame::ShowPicturePanes(CMDIChildWnd* active)
+{
+    // Type and size belong to the current picture window; the face windows
+    // have none, and their elapsed time in pane 2 stays. Focus leaving for a
+    // dialog changes nothing.
+    auto* child = qobject_cast<CMDIChildWnd*>(MdiArea()->currentSubWindow());
+    if (auto* doc = child ? dynamic_cast<CDemoDoc*>(child->GetActiveDocument()) : nullptr) {
+        if (child == active)
+            doc->UpdateStatusBar();
+        return;
+    }
+    m_wndStatusBar->SetPaneText(3, "");
+    m_wndStatusBar->SetPaneText(4, "");
 }
 
 void CMainFrame::CreateBusyBar()

@@ -17,6 +17,7 @@ class CBandProgressCtrl;
 class CBusyIndicator;
 class CDocTemplate;
 class CDocument;
+class CMDIChildWnd;
 class CStatusBar;
 
 class CMainFrame : public CMDIFrameWnd {
@@ -65,6 +66,7 @@ private:
     void RegisterCommands();
     void CreateToolBar();
     void CreateStatusBar();
+    void ShowPicturePanes(CMDIChildWnd* active);
     void CreateBusyBar();
     void CreateHistogramBar();
     void ToggleHistogramBar();

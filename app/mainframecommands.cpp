@@ -9,6 +9,7 @@
 #include "platform/ui/document.h"
 #include "app/helpwindow.h"
 #include "app/services/appservices.h"
+#include "platform/ui/mdiarrange.h"
 #include "platform/ui/mdichildwnd.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/openlink.h"
@@ -40,8 +41,8 @@ void CMainFrame::RegisterCommands()
     OnCommand(
         ID_VIEW_STATUS_BAR, [this] { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); },
         [this](CCmdUI& ui) { ui.SetCheck(m_wndStatusBar && m_wndStatusBar->isVisible()); });
-    OnCommand(ID_WINDOW_CASCADE, [this] { MdiArea()->cascadeSubWindows(); });
-    OnCommand(ID_WINDOW_TILE_HORZ, [this] { MdiArea()->tileSubWindows(); });
+    OnCommand(ID_WINDOW_CASCADE, [this] { CascadeSubWindows(MdiArea()); });
+    OnCommand(ID_WINDOW_TILE_HORZ, [this] { TileSubWindows(MdiArea()); });
 
     // Without its template (the face windows not built in) a command stays off.
     using FaceWindow = CAppServices::FaceWindow;

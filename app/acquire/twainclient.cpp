@@ -4,11 +4,11 @@
 #include "app/acquire/scansourcedlg.h"
 #include "platform/scan/scanner.h"
 #include "platform/ui/jobrunner.h"
+#include "platform/ui/mdiframewnd.h"
 #include "platform/ui/iconbutton.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/uithread.h"
 
-#include <QAction>
 #include <QObject>
 #include <QWidget>
 
@@ -311,22 +311,11 @@ CString CTwainClient::DeviceLabel() const
 
 void CTwainClient::LockAccelerators(bool lock)
 {
-    // The frame's accelerators are the shortcuts of its actions. They are
-    // taken away rather than the actions disabled: menus and buttons stay
-    // usable, and the frame's next update of its commands cannot bring the
-    // shortcuts back.
-    if (lock && m_hParent) {
-        for (QAction* a : m_hParent->actions())
-            if (!a->shortcuts().isEmpty()) {
-                m_lockedAccelerators.emplace_back(a, a->shortcuts());
-                a->setShortcuts(QList<QKeySequence>());
-            }
-    } else if (!lock) {
-        for (const auto& [a, shortcuts] : m_lockedAccelerators)
-            if (a)
-                a->setShortcuts(shortcuts);
-        m_lockedAccelerators.clear();
-    }
+    // Taken away rather than the actions disabled: menus and buttons stay
+    // usable, and the frame's next update of its commands or change of menu
+    // cannot bring the keys back.
+    if (auto* frame = qobject_cast<CMDIFrameWnd*>(m_hParent))
+        frame->LockAccelerators(lock);
 }
 
 CScanDlg* CTwainClient::GetScanDialog() const

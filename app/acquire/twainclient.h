@@ -15,15 +15,12 @@
 #include "platform/image/faceimage.h"
 #include "platform/scan/scantypes.h"
 
-#include <QKeySequence>
-#include <QList>
 #include <QPointer>
 
 #include <memory>
 #include <utility>
 #include <vector>
 
-class QAction;
 class QObject;
 class QWidget;
 class CJobRunner;
@@ -103,8 +100,6 @@ private:
     std::vector<ScanOption> m_options;
     QPointer<CScanDlg> m_pScanDlg;
     class CScanSourceDlg* m_pChooser = nullptr;
-    // The frame's shortcuts taken away while the source is enabled.
-    std::vector<std::pair<QPointer<QAction>, QList<QKeySequence>>> m_lockedAccelerators;
     // Opens and closes not answered yet: only the last answer tells the
     // device's state, and the last request what it will be.
     int m_nPendingOpenClose = 0;

@@ -16,6 +16,7 @@
 
 class CDemoDoc;
 class CFaceImage;
+struct SelectionOutline;
 
 // The command's parameters p0..p4 (dialog values; reals travel as value x 1000).
 using OpParams = std::array<int, 5>;
@@ -57,6 +58,9 @@ struct ImageOperation {
     OpNumbering numbering = OpNumbering::EachTakesNext;
     // Enabled besides the rule (a picture, no job running). Null: the rule alone.
     std::function<bool(const CFaceImage& picture)> enable = nullptr;
+    // Moves the select tool's outline with the pixels onto the changed
+    // picture, which still has a selection. Null: the pixels stay in place.
+    std::function<void(SelectionOutline& outline, const CFaceImage& picture, const OpRun& run)> moveOutline = nullptr;
 };
 
 // Every image command that is a row; the document registers them all.

@@ -10,6 +10,7 @@
 #include "app/dialogs/repairdlg.h"
 #include "app/imageops/cropselection.h"
 #include "app/imageops/ellipsetransform.h"
+#include "app/imageops/outlinemove.h"
 #include "app/services/appservices.h"
 #include "platform/image/faceimage.h"
 #include "platform/image/formatids.h"
@@ -122,7 +123,16 @@ void AddPictureOperations(std::vector<ImageOperation>& rows)
                     .ask = AskCrop,
                     .thread = OpThread::Ui,
                     .timed = false,
-                    .enable = [](const CFaceImage& p) { return p.SelectionIsValid(); }});
+                    .enable = [](const CFaceImage& p) { return p.SelectionIsValid(); },
+                    // A turned cut drops the selection, and with it the outline;
+                    // any other keeps the selection from the cut's corner on.
+                    .moveOutline = [](SelectionOutline& o, const CFaceImage&, const OpRun& run) {
+                        const auto& request = std::any_cast<const CropRequest&>(run.extra);
+                        if (request.rotated)
+                            ShiftOutline(o, -static_cast<int>(request.x), -static_cast<int>(request.y));
+                        else
+                            ShiftOutline(o, -request.box.left, -request.box.top);
+                    }});
     rows.push_back({.id = ID_PSEUDO_COLORS,
                     .run = [](CFaceImage& p, OpRun&) {
                         if (!p.IsGrayScale()) p.GrayScale();

@@ -3,6 +3,7 @@
 #include "app/imageops/imageoperation.h"
 
 #include "app/commandids.h"
+#include "app/imageops/outlinemove.h"
 #include "platform/image/faceimage.h"
 
 #include <cstdint>
@@ -11,20 +12,26 @@
 namespace {
 
 using Call = void (*)(CFaceImage&);
+using MoveOutline = void (*)(SelectionOutline&, const CFaceImage&);
 
 struct Plain {
     unsigned id;
     Call call;
+    MoveOutline move = nullptr;
 };
 
 // The kit's result is not examined: a failing call leaves the picture as the
 // kit left it, and the undo step taken before it goes back.
 const Plain kPlain[] = {
-    {ID_MIRROR, [](CFaceImage& p) { p.Mirror(); }},
-    {ID_FLIP, [](CFaceImage& p) { p.Flip(); }},
+    {ID_MIRROR, [](CFaceImage& p) { p.Mirror(); },
+     [](SelectionOutline& o, const CFaceImage& p) { MirrorOutline(o, static_cast<int>(p.GetWidth())); }},
+    {ID_FLIP, [](CFaceImage& p) { p.Flip(); },
+     [](SelectionOutline& o, const CFaceImage& p) { FlipOutline(o, static_cast<int>(p.GetHeight())); }},
     {ID_NEGATIVE, [](CFaceImage& p) { p.Negative(); }},
-    {ID_ROTATE_LEFT, [](CFaceImage& p) { p.RotateLeft(nullptr); }},
-    {ID_ROTATE_RIGHT, [](CFaceImage& p) { p.RotateRight(nullptr); }},
+    {ID_ROTATE_LEFT, [](CFaceImage& p) { p.RotateLeft(nullptr); },
+     [](SelectionOutline& o, const CFaceImage& p) { TurnOutlineLeft(o, static_cast<int>(p.GetHeight())); }},
+    {ID_ROTATE_RIGHT, [](CFaceImage& p) { p.RotateRight(nullptr); },
+     [](SelectionOutline& o, const CFaceImage& p) { TurnOutlineRight(o, static_cast<int>(p.GetWidth())); }},
     {ID_GRAYSCALE, [](CFaceImage& p) { p.GrayScale(); }},
     {ID_HISTOGRAM_STRETCH, [](CFaceImage& p) { p.HistogramStretch(0); }},
     {ID_HISTOGRAM_STRETCH1, [](CFaceImage& p) { p.HistogramStretch(1); }},
@@ -70,8 +77,12 @@ const Kernel kKernels[] = {
 
 void AddPlainOperations(std::vector<ImageOperation>& rows)
 {
-    for (const Plain& plain : kPlain)
-        rows.push_back({.id = plain.id, .run = [call = plain.call](CFaceImage& p, OpRun&) { call(p); }});
+    for (const Plain& plain : kPlain) {
+        ImageOperation row{.id = plain.id, .run = [call = plain.call](CFaceImage& p, OpRun&) { call(p); }};
+        if (plain.move)
+            row.moveOutline = [move = plain.move](SelectionOutline& o, const CFaceImage& p, const OpRun&) { move(o, p); };
+        rows.push_back(std::move(row));
+    }
     for (const Kernel& k : kKernels)
         rows.push_back({.id = k.id, .run = [&k](CFaceImage& p, OpRun&) {
                             p.Filter(k.weights.data(), k.size, k.divisor, k.offset);

@@ -27,6 +27,28 @@ bool IsArrangeCommand(unsigned id)
 {
     return id >= ID_WINDOW_NEW && id <= ID_WINDOW_TILE_VERT;
 }
+
+// The key an item's text names after its tab ("打开(&O)...\tCtrl+O"), for
+// the items of a menu and its popups; the first item naming a key keeps it.
+void CollectShownKeys(const QMenu* menu, std::map<QKeySequence, unsigned>& keys)
+{
+    for (const QAction* a : menu->actions()) {
+        if (const QMenu* popup = a->menu()) {
+            CollectShownKeys(popup, keys);
+            continue;
+        }
+        // A window's title in the window list is no key.
+        if (a->property(kWindowListProperty).toBool())
+            continue;
+        const unsigned id = CommandIdOf(a);
+        const qsizetype tab = a->text().lastIndexOf('\t');
+        if (!id || tab < 0)
+            continue;
+        QKeySequence key(a->text().mid(tab + 1), QKeySequence::PortableText);
+        if (!key.isEmpty())
+            keys.emplace(key, id);
+    }
+}
 }  // namespace
 
 CMDIFrameWnd* AfxGetMainWnd()
@@ -290,10 +312,13 @@ void CMDIFrameWnd::ShowMenu(QMenu* menu)
         return;
     m_pShownMenu = menu;
     menuBar()->clear();
-    if (!menu)
-        return;
-    for (QAction* entry : menu->actions())
-        menuBar()->addAction(entry);
+    m_shownKeys.clear();
+    if (menu) {
+        for (QAction* entry : menu->actions())
+            menuBar()->addAction(entry);
+        CollectShownKeys(menu, m_shownKeys);
+    }
+    ApplyAccelerators();
 }
 
 void CMDIFrameWnd::OnActiveSubWindowChanged(QMdiSubWindow* sub)
@@ -328,13 +353,11 @@ QAction* CMDIFrameWnd::CommandAction(unsigned id)
     SetCommandId(a, id);
     a->setStatusTip(CCommandTable::Prompt(id));
     a->setToolTip(CCommandTable::ToolTip(id));
-    QList<QKeySequence> keys = CCommandTable::Shortcuts(id);
-    if (!keys.isEmpty()) {
-        a->setShortcuts(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        // On the frame, the key works while no menu shows the action.
-        addAction(a);
-    }
+    a->setShortcutContext(Qt::WindowShortcut);
+    if (!m_bAcceleratorsLocked)
+        a->setShortcuts(AcceleratorsOf(id));
+    // On the frame, the key works while no menu shows the action.
+    addAction(a);
     connect(a, &QAction::triggered, this, [this, id] { SendCommand(id); });
     m_commandActions[id] = a;
     RequestUpdateUI();
@@ -353,6 +376,36 @@ void CMDIFrameWnd::InstallAccelerators()
     for (const CommandInfo& row : CCommandTable::Rows())
         if (!CCommandTable::Shortcuts(row.id).isEmpty())
             CommandAction(row.id);
+}
+
+void CMDIFrameWnd::LockAccelerators(bool lock)
+{
+    m_bAcceleratorsLocked = lock;
+    ApplyAccelerators();
+}
+
+QList<QKeySequence> CMDIFrameWnd::AcceleratorsOf(unsigned id) const
+{
+    // The table's keys, less those the shown menu gives to other commands,
+    // and the keys the shown menu gives to this one.
+    QList<QKeySequence> keys;
+    for (const QKeySequence& key : CCommandTable::Shortcuts(id)) {
+        auto shown = m_shownKeys.find(key);
+        if (shown == m_shownKeys.end() || shown->second == id)
+            keys.append(key);
+    }
+    for (const auto& [key, owner] : m_shownKeys)
+        if (owner == id && !keys.contains(key))
+            keys.append(key);
+    return keys;
+}
+
+void CMDIFrameWnd::ApplyAccelerators()
+{
+    for (const auto& [key, owner] : m_shownKeys)
+        CommandAction(owner);
+    for (const auto& [id, a] : m_commandActions)
+        a->setShortcuts(m_bAcceleratorsLocked ? QList<QKeySequence>() : AcceleratorsOf(id));
 }
 
 void CMDIFrameWnd::RequestUpdateUI()

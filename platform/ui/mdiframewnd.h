@@ -7,6 +7,7 @@
 
 #include "platform/ui/cmdtarget.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 
 #include <map>
@@ -68,6 +69,9 @@ public:
     // A toolbar button and the frame-wide accelerators, from the command table.
     QAction* AddToolBarButton(QToolBar* bar, unsigned id);
     void InstallAccelerators();
+    // Takes every accelerator away (a modeless dialog that owns the keys is
+    // up) or gives them back as the shown menu has them.
+    void LockAccelerators(bool lock);
 
     // Schedules one recomputation of toolbar and accelerator states; cheap to
     // call after any change of state.
@@ -83,6 +87,8 @@ protected:
 
 private:
     void ShowMenu(QMenu* menu);
+    QList<QKeySequence> AcceleratorsOf(unsigned id) const;
+    void ApplyAccelerators();
     void RetryClose();
     bool HasVisibleChild() const;
     size_t VisibleChildCount() const;
@@ -96,6 +102,10 @@ private:
     QMenu* m_pDefaultMenu = nullptr;
     QMenu* m_pShownMenu = nullptr;
     std::map<unsigned, QAction*> m_commandActions;
+    // The keys the shown menu writes beside its items, each to its item's
+    // command: a key shown beside an item runs that item.
+    std::map<QKeySequence, unsigned> m_shownKeys;
+    bool m_bAcceleratorsLocked = false;
     bool m_bUpdatePending = false;
     bool m_bClosePending = false;
 };

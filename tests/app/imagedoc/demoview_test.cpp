@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void MoveTo(CDemoView* view, QPoint p, Qt::MouseButtons buttons = Qt::NoButton,
@@ -190,6 +193,97 @@ TEST(ImageView, SelectionToolBuildsThePictureSelection)
     MoveTo(view, {35, 27}, Qt::RightButton, Qt::ControlModifier);
     EXPECT_EQ(doc->Outline().points[0], CPoint(25, 22));
     EXPECT_TRUE(doc->GetPicture()->SelectionIsInside(30, 100 - 1 - 25));
+}
+
+namespace {
+
+// The outline and the picture's selection frame the same pixels (the
+// polygon's fill may take one pixel more or less at an edge).
+void ExpectOutlineFramesSelection(const CDemoDoc* doc, unsigned step)
+{
+    const SelectionOutline& outline = doc->Outline();
+    const CFaceImage& picture = *doc->GetPicture();
+    CRect box;
+    ASSERT_TRUE(picture.SelectionGetBox(box)) << step;
+    ASSERT_GE(outline.count, 3) << step;
+    int minX = outline.points[0].x, maxX = minX, minY = outline.points[0].y, maxY = minY;
+    for (int i = 1; i < outline.count; ++i) {
+        minX = std::min(minX, outline.points[i].x);
+        maxX = std::max(maxX, outline.points[i].x);
+        minY = std::min(minY, outline.points[i].y);
+        maxY = std::max(maxY, outline.points[i].y);
+    }
+    const int h = static_cast<int>(picture.GetHeight());
+    EXPECT_NEAR(minX, box.left, 1) << step;
+    EXPECT_NEAR(maxX, box.right - 1, 1) << step;
+    EXPECT_NEAR(minY, h - 1 - box.top, 1) << step;
+    EXPECT_NEAR(maxY, h - 2 - box.bottom, 1) << step;
+}
+
+void RunAndWait(CDemoDoc* doc, unsigned id)
+{
+    ASSERT_TRUE(AfxGetMainWnd()->SendCommand(id)) << id;
+    ASSERT_TRUE(PumpUntil([doc] { return !doc->IsWorkerRunning(); }));
+    Pump();
+}
+
+} // namespace
+
+TEST(ImageView, OutlineFollowsThePicturesSelectionThroughTurnsAndCrops)
+{
+    ImageDocWorld world;
+    CDemoDoc* doc = world.NewDocument(Gradient(100, 80));
+    CDemoView* view = world.View(doc);
+    ASSERT_TRUE(world.Frame()->SendCommand(ID_TOOL_SELECT));
+    // A freehand triangle away from the centre, so that every turn moves it.
+    Press(view, {10, 10});
+    for (QPoint p : {QPoint(10, 10), QPoint(40, 10), QPoint(10, 30)}) MoveTo(view, p, Qt::LeftButton);
+    Release(view, {10, 30});
+    ExpectOutlineFramesSelection(doc, 0);
+    const std::vector<CPoint> drawn(doc->Outline().points.begin(), doc->Outline().points.begin() + 4);
+    const unsigned steps[] = {ID_MIRROR, ID_FLIP, ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_RIGHT, ID_CROP};
+    for (unsigned id : steps) {
+        RunAndWait(doc, id);
+        ExpectOutlineFramesSelection(doc, id);
+    }
+    EXPECT_TRUE(view->IsAntsTimerRunning());
+    // Undo and redo take the outline along with the picture.
+    for (unsigned id : steps) {
+        RunAndWait(doc, ID_EDIT_UNDO);
+        ExpectOutlineFramesSelection(doc, id);
+    }
+    EXPECT_EQ(std::vector<CPoint>(doc->Outline().points.begin(), doc->Outline().points.begin() + 4), drawn);
+    RunAndWait(doc, ID_EDIT_REDO);
+    ExpectOutlineFramesSelection(doc, ID_EDIT_REDO);
+
+    // A Shift rectangle, mirrored, is still cut upright, and keeps its
+    // selection over the whole cut; turned with the right button, the cut
+    // leaves no selection and so no outline.
+    for (bool turned : {false, true}) {
+        CDemoDoc* rect = world.NewDocument(Gradient(100, 80));
+        CDemoView* rectView = world.View(rect);
+        ASSERT_TRUE(world.Frame()->SendCommand(ID_TOOL_SELECT));
+        Press(rectView, {10, 20}, Qt::LeftButton, Qt::ShiftModifier);
+        MoveTo(rectView, {10, 20}, Qt::LeftButton, Qt::ShiftModifier);
+        MoveTo(rectView, {50, 35}, Qt::LeftButton, Qt::ShiftModifier);
+        Release(rectView, {50, 35});
+        RunAndWait(rect, ID_MIRROR);
+        ExpectOutlineFramesSelection(rect, ID_MIRROR);
+        if (turned) {
+            Press(rectView, {60, 27}, Qt::RightButton);
+            MoveTo(rectView, {60, 40}, Qt::RightButton);
+        }
+        RunAndWait(rect, ID_CROP);
+        if (!turned) {
+            EXPECT_EQ(rect->GetPicture()->GetWidth(), 40);
+            EXPECT_EQ(rect->GetPicture()->GetHeight(), 15);
+            ExpectOutlineFramesSelection(rect, ID_CROP);
+        } else {
+            EXPECT_FALSE(rect->GetPicture()->SelectionIsValid());
+            EXPECT_EQ(rect->Outline().count, 0);
+            EXPECT_FALSE(rectView->IsAntsTimerRunning());
+        }
+    }
 }
 
 TEST(ImageView, TrackerRectangleBecomesTheSelectionUnlessAWorkerRuns)

@@ -9,6 +9,7 @@
 #include "app/helpwindow.h"
 #include "app/qttranslations.h"
 #include "app/textsettings.h"
+#include "platform/image/formatids.h"
 #include "platform/ui/menubuild.h"
 #include "platform/ui/selectwindowdlg.h"
 #include "platform/ui/stdcmdids.h"
@@ -462,6 +463,38 @@ TEST(Commands, MenuToolbarAndKeyShareOneAction)
     QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
     Pump();
     EXPECT_EQ(world.run->app->ImageTemplate()->GetDocuments().size(), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatusBar, PicturePanesAreEmptyWhileAFaceWindowIsActive)
+{
+    ImageDocWorld world;
+    CMainFrame* frame = world.Frame();
+    frame->show();
+    const QString path = world.Path("panes.bmp");
+    ASSERT_TRUE(Gradient(40, 30)->Save(path.toUtf8().constData(), FORMAT_BMP));
+    CDemoDoc* picture = world.Open(path);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(world.Pane(3), "BMP");
+    ASSERT_EQ(world.Pane(4), "(40x30x24)");
+
+    for (unsigned face : {ID_FACEDB_MANAGE, ID_FACE_RECOGNIZE}) {
+        frame->SendCommand(face);
+        Pump();
+        EXPECT_EQ(world.Pane(3), "") << face;
+        EXPECT_EQ(world.Pane(4), "") << face;
+        // The picture window brings its panes back.
+        FrameOf(picture)->MDIActivate();
+        Pump();
+        EXPECT_EQ(world.Pane(3), "BMP") << face;
+        EXPECT_EQ(world.Pane(4), "(40x30x24)") << face;
+        FrameOf(face == ID_FACEDB_MANAGE ? FaceDBDocument() : RecognitionDocument())->MDIActivate();
+        Pump();
+        EXPECT_EQ(world.Pane(4), "") << face;
+    }
 }
 
 }  // namespace
