@@ -323,7 +323,6 @@ void CVEK_PCARecognition::ParaSet()
         dlg.m_nKernel = m_para.kernelType;
         dlg.m_nMeasure = m_para.distanceMeasure;
         dlg.m_nComponentIndex = std::min(m_para.components, m_nSamples) - 1;
-        const int offered = dlg.m_nComponentIndex;
         dlg.m_gamma = m_para.gamma;
         dlg.m_threshold = m_para.threshold;
         if (dlg.exec() != QDialog::Accepted) return;
@@ -338,8 +337,7 @@ void CVEK_PCARecognition::ParaSet()
         // Only a number the user chose is stored: the list stops at the
         // sample count, and keeping that cap would hold later trainings
         // small after the database grows.
-        if (dlg.m_nComponentIndex >= 0 && dlg.m_nComponentIndex != offered)
-            m_para.components = dlg.m_nComponentIndex + 1;
+        if (dlg.m_bComponentsChosen && dlg.m_nComponentIndex >= 0) m_para.components = dlg.m_nComponentIndex + 1;
         m_para.kernelType = dlg.m_nKernel;
     });
 }
