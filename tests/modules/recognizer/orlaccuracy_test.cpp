@@ -92,6 +92,7 @@ TEST_F(OrlAccuracy, RbfKernelWithAllComponents)
         emit d.kernel()->activated(2);
         d.edit("gamma")->setText("0.002");
         d.components()->setCurrentIndex(198);
+        emit d.components()->activated(198);
         d.measure()->setCurrentIndex(1);
         d.button("确定")->click();
     });
