@@ -111,7 +111,12 @@ std::set<std::string> ExportedNames(const std::string& file)
         if (!text.empty() && text.back() == '\n') text.pop_back();
         // "address type name"; the name may hold blanks.
         const size_t type = text.find(' ');
-        if (type != std::string::npos && type + 3 <= text.size()) names.insert(text.substr(type + 3));
+        if (type == std::string::npos || type + 3 > text.size()) continue;
+        const std::string name = text.substr(type + 3);
+        // Unoptimised builds export the standard library's template
+        // instantiations too; they are not the module's surface.
+        if (name.find("std::") != std::string::npos && name.find("CKavrel") == std::string::npos) continue;
+        names.insert(name);
     }
     pclose(nm);
     for (const char* marker : {"_edata", "_end", "__bss_start", "_init", "_fini"}) names.erase(marker);
