@@ -31,6 +31,11 @@ function(orvane_module target output_name)
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# Links a shared library that the program loads for its modules without
+# calling it itself: the toolchain's --as-needed would drop it.
+set(CMAKE_LINK_LIBRARY_USING_no_as_needed "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_no_as_needed_SUPPORTED TRUE)
+
 # Rebuilds of several checkouts of the tree share one compiler cache when ccache
 # is installed: paths below the source folder are hashed relative to it.
 find_program(ORVANE_CCACHE ccache)

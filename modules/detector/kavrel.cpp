@@ -28,7 +28,23 @@ CKavrel::CKavrel() : m_detector(std::make_unique<CSvmFaceDetector>())
     m_detector->SetMessageSink(ShowDetectorMessage);
 }
 
+CKavrel::CKavrel(const CKavrel& other)
+    : m_detector(std::make_unique<CSvmFaceDetector>(*other.m_detector)), m_detectKind(other.m_detectKind)
+{
+}
+
+CKavrel& CKavrel::operator=(const CKavrel& other)
+{
+    if (this != &other) {
+        m_detector = std::make_unique<CSvmFaceDetector>(*other.m_detector);
+        m_detectKind = other.m_detectKind;
+    }
+    return *this;
+}
+
 CKavrel::~CKavrel() = default;
+
+void CKavrel::SetFaceDetectKind(int kind) { m_detectKind = kind; }
 
 void CKavrel::SetDetectPic(CFaceImage image)
 {

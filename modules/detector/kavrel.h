@@ -15,12 +15,14 @@ class MODULE_EXPORT CKavrel {
 public:
     CKavrel();
     virtual ~CKavrel();
-    CKavrel(const CKavrel&) = delete;
-    CKavrel& operator=(const CKavrel&) = delete;
+    // A copy has the same kind, settings, picture and faces, and loads its
+    // own models at its next detection.
+    CKavrel(const CKavrel& other);
+    CKavrel& operator=(const CKavrel& other);
 
     // 0 selects the support-vector detector, the only kind there is; with any
     // other kind the methods below do nothing.
-    void SetFaceDetectKind(int kind) { m_detectKind = kind; }
+    void SetFaceDetectKind(int kind);
     void SetDetectPic(CFaceImage image);
     void DetectFace();
     void GetFaceRects(std::vector<CRect>& faces);

@@ -50,6 +50,19 @@ CSvmFaceDetector::CSvmFaceDetector()
 {
 }
 
+CSvmFaceDetector::CSvmFaceDetector(const CSvmFaceDetector& other)
+    : m_image(other.m_image),
+      m_layer1(std::make_unique<CSvmClassifier>()),
+      m_layer2(std::make_unique<CSvmClassifier>()),
+      m_faces(other.m_faces),
+      m_scores(other.m_scores),
+      m_param(other.m_param),
+      m_message(other.m_message),
+      m_observer(other.m_observer),
+      m_stoppedEarly(other.m_stoppedEarly)
+{
+}
+
 CSvmFaceDetector::~CSvmFaceDetector()
 {
     m_layer2.reset();

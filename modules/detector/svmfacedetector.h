@@ -37,7 +37,9 @@ public:
 
     CSvmFaceDetector();
     virtual ~CSvmFaceDetector();
-    CSvmFaceDetector(const CSvmFaceDetector&) = delete;
+    // A copy holds the same settings, picture, faces and message sinks; it
+    // reads its own models from the same files at its next detection.
+    CSvmFaceDetector(const CSvmFaceDetector& other);
     CSvmFaceDetector& operator=(const CSvmFaceDetector&) = delete;
 
     void SetImage(CFaceImage image);

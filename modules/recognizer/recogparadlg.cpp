@@ -124,6 +124,7 @@ CRecogParaDlg::CRecogParaDlg(QWidget* parent) : QDialog(parent)
     // Only the user's actions count as changes, as the list is also set from the members.
     connect(m_checkKPCA, &QCheckBox::clicked, this, [this] { OnKernelChange(); });
     connect(m_comboKernel, &QComboBox::activated, this, [this] { OnKernelChange(); });
+    connect(m_comboComponents, &QComboBox::activated, this, [this] { m_bComponentsChosen = true; });
 }
 
 void CRecogParaDlg::OnInitDialog()

@@ -34,6 +34,9 @@ public:
     int m_nComponentIndex = -1;
     double m_gamma = 0;
     double m_threshold = 0;
+    // Set once the user picks an entry of the components list, even the one
+    // it showed: only then is the number theirs to store.
+    bool m_bComponentsChosen = false;
 
 private:
     QCheckBox* m_checkKPCA;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "modules/recognizer/componentfloor.h"
 #include "modules/recognizer/distancemeasure.h"
 #include "modules/recognizer/kernelblock.h"
 #include "modules/recognizer/kernelcentring.h"
@@ -14,10 +15,6 @@
 using namespace MatrixSpace;
 
 namespace {
-
-// A kept eigenvalue this small relative to the largest carries no direction;
-// dividing by it would only blow up rounding noise.
-constexpr double kNegligibleEigenvalue = 1e-7;
 
 // Value indexes per pass of the kernel sums: a slice of every packed sample
 // stays in cache while all pairs use it.
@@ -43,7 +40,8 @@ CVEK_PCARecognition::CVEK_PCARecognition(const CVEK_PCARecognition& other)
       m_bTrained(other.m_bTrained),
       m_packed(other.m_packed),
       m_rowTerms(other.m_rowTerms),
-      m_centreTerm(other.m_centreTerm)
+      m_centreTerm(other.m_centreTerm),
+      m_eigenFloor(other.m_eigenFloor)
 {
     m_samples = CopyMatrix(other.m_samples);
     m_K = CopyMatrix(other.m_K);
@@ -76,6 +74,7 @@ CVEK_PCARecognition& CVEK_PCARecognition::operator=(const CVEK_PCARecognition& o
         std::swap(m_packed, copy.m_packed);
         std::swap(m_rowTerms, copy.m_rowTerms);
         std::swap(m_centreTerm, copy.m_centreTerm);
+        std::swap(m_eigenFloor, copy.m_eigenFloor);
     }
     return *this;
 }
@@ -231,6 +230,14 @@ bool CVEK_PCARecognition::BuildModel()
         solver.GetResult(&m_eigen);
     }
     if (!m_eigen.vectors || !m_eigen.values) return false;
+    m_eigenFloor = EigenvalueFloor(m_K, m_eigen.values->colPtr[0][0]);
+    if (!KeepLeadingPairs(m_eigen, SignificantComponents(m_eigen, m_eigenFloor))) return false;
+    if (m_eigen.count != m_nComponents) {
+        m_nComponents = m_eigen.count;
+        FreeMatrix(m_projections);
+        m_projections = NewMatrix(m_nComponents, n + 1);
+        if (!m_projections) return false;
+    }
     IdentityMatrix(m_eigen.vectors);
 
     matrix* A = TransposeMultiply(m_eigen.vectors, m_Kc);
@@ -254,9 +261,10 @@ void CVEK_PCARecognition::IdentityMatrix(matrix* m)
 
 float CVEK_PCARecognition::Projection(float product, int component) const
 {
-    const float* lambda = m_eigen.values->colPtr[0];
-    if (std::fabs(double(lambda[component])) <= kNegligibleEigenvalue * std::fabs(double(lambda[0]))) return 0.0f;
-    return product / lambda[component];
+    const float lambda = m_eigen.values->colPtr[0][component];
+    // Only a model of samples alike within rounding keeps such a pair.
+    if (std::fabs(lambda) <= m_eigenFloor) return 0.0f;
+    return product / lambda;
 }
 
 void CVEK_PCARecognition::Recognition(int** image, int rows, int cols, std::vector<foundFace>& out)
@@ -335,7 +343,6 @@ void CVEK_PCARecognition::ParaSet()
         dlg.m_nKernel = m_para.kernelType;
         dlg.m_nMeasure = m_para.distanceMeasure;
         dlg.m_nComponentIndex = std::min(m_para.components, m_nSamples) - 1;
-        const int offered = dlg.m_nComponentIndex;
         dlg.m_gamma = m_para.gamma;
         dlg.m_threshold = m_para.threshold;
         if (dlg.exec() != QDialog::Accepted) return;
@@ -350,8 +357,7 @@ void CVEK_PCARecognition::ParaSet()
         // Only a number the user chose is stored: the list stops at the
         // sample count, and keeping that cap would hold later trainings
         // small after the database grows.
-        if (dlg.m_nComponentIndex >= 0 && dlg.m_nComponentIndex != offered)
-            m_para.components = dlg.m_nComponentIndex + 1;
+        if (dlg.m_bComponentsChosen && dlg.m_nComponentIndex >= 0) m_para.components = dlg.m_nComponentIndex + 1;
         m_para.kernelType = dlg.m_nKernel;
     });
 }

@@ -19,10 +19,11 @@ public:
     // Copies count samples of rows x cols ints (0..255, bottom picture row
     // first) and equalises them; replaces samples and model.
     void SetSample(int** samples, int count, int rows, int cols);
-    // Stores para, fixes the number of kept pairs (clamped to 1..N) and
+    // Stores para, fixes the number of pairs to compute (clamped to 1..N) and
     // allocates the projection matrix.
     void SetPCAPara(PCAParameter para);
-    // Builds a new model; does nothing without samples, and leaves the
+    // Builds a new model of the leading pairs whose eigenvalue stands above
+    // rounding (at least one); does nothing without samples, and leaves the
     // recognizer untrained when the kernel type is unknown or memory runs out.
     void Train();
     void ResetTrain();
@@ -62,6 +63,9 @@ private:
     // and their sum scaled again, which every probe's kernel vector needs too.
     std::vector<float> m_rowTerms;
     float m_centreTerm = 0;
+    // Eigenvalues of this magnitude or less are rounding: training keeps only
+    // the pairs above it, and a pair at or below it projects to 0.
+    float m_eigenFloor = 0;
 };
 
 // Orders matches by ascending distance with exchanges of strictly greater

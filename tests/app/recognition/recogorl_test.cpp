@@ -2,33 +2,19 @@
 // the face database, pictures 1-5 of each person trained, 6-10 recognised.
 #include "tests/app/recognition/recogwindowfixture.h"
 
-#include <QImage>
 #include <QMdiSubWindow>
 
 #include <cstdio>
 
 namespace {
 constexpr int kPersons = 40;
-
-bool ReadOrl(int person, int index, CFaceImage& face)
-{
-    const QImage image(QString(ORVANE_TEST_DATA "/orl/s%1/%2.pgm").arg(person).arg(index));
-    return !image.isNull() && face.CreateFromQImage(image.convertToFormat(QImage::Format_RGB32));
-}
 }  // namespace
 
 TEST_F(RecogWindowTest, OrlProbesAreNamedAfterTheirPerson)
 {
     fs::copy_file(fs::path(ORVANE_PROGRAM_DIR) / "tumbrin.so", m_dir / "tumbrin.so");
-    CFaceStore store;
-    for (int p = 1; p <= kPersons; ++p) {
-        std::vector<CFaceImage> faces(5);
-        for (int i = 0; i < 5; ++i) ASSERT_TRUE(ReadOrl(p, i + 1, faces[i])) << p << "/" << i + 1;
-        std::vector<const CFaceImage*> pointers;
-        for (const CFaceImage& face : faces) pointers.push_back(&face);
-        ASSERT_EQ(store.AddPerson(CString("s" + std::to_string(p)), "", pointers), FaceDBStatus::Ok)
-            << store.GetLastError().GetString();
-    }
+    StoreOrlPersons(kPersons, 5);
+    if (HasFatalFailure()) return;
     Modules({"tumbrin.so"});
     CFaceRecogDoc* doc = OpenWindow();
     ASSERT_NE(doc, nullptr);

@@ -190,3 +190,26 @@ TEST_F(RecogWindowTest, InstallingUnloadsTheModuleAndItsEntryLoadsItAgain)
     EXPECT_EQ(CallLog("rec.so"), "Version\nSetSample 1 112x92: " + std::to_string(FaceGreyLevel(10, 10, 10)) + "\n");
     ASSERT_TRUE(Run(doc, ID_RECOG_TRAIN));
 }
+
+TEST_F(RecogWindowTest, ANewUsersSmallDatabaseNamesTheRightPersonFirst)
+{
+    // The shipped module with its default settings: three persons with four
+    // pictures each, fewer samples than the default number of components.
+    fs::copy_file(fs::path(ORVANE_PROGRAM_DIR) / "tumbrin.so", m_dir / "tumbrin.so");
+    StoreOrlPersons(3, 4);
+    if (HasFatalFailure()) return;
+    Modules({"tumbrin.so"});
+    CFaceRecogDoc* doc = OpenWindow();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(Run(doc, ID_RECOG_TRAIN));
+    for (int person = 1; person <= 3; ++person) {
+        CFaceImage probe;
+        ASSERT_TRUE(ReadOrl(person, 5, probe));
+        doc->SetTestFace(&probe);
+        ASSERT_TRUE(Run(doc, ID_RECOG_RECOGNIZE));
+        const auto& shown = WindowOf(doc)->m_pResultView->GetResults();
+        ASSERT_FALSE(shown.empty()) << "s" << person;
+        EXPECT_EQ(shown.front().name, CString("s" + std::to_string(person)));
+    }
+    EXPECT_TRUE(m_messages.empty());
+}

@@ -20,6 +20,7 @@
 #include "platform/ui/statusbar.h"
 #include "app/services/appservices.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 
@@ -33,6 +34,13 @@ inline CFaceImage Face(COLORREF colour)
     for (int y = 0; y < kFaceHeight; ++y)
         for (int x = 0; x < kFaceWidth; ++x) face.SetPixelColor(x, y, colour);
     return face;
+}
+
+// Picture `index` of ORL person `person`, both counted from 1.
+inline bool ReadOrl(int person, int index, CFaceImage& face)
+{
+    const QImage image(QString(ORVANE_TEST_DATA "/orl/s%1/%2.pgm").arg(person).arg(index));
+    return !image.isNull() && face.CreateFromQImage(image.convertToFormat(QImage::Format_RGB32));
 }
 
 class RecogWindowTest : public RecogDirTest {
@@ -70,6 +78,19 @@ protected:
         for (const auto& [name, colour] : faces) {
             const CFaceImage face = Face(colour);
             ASSERT_EQ(store.AddPerson(CString(name), "", {&face}), FaceDBStatus::Ok) << store.GetLastError().GetString();
+        }
+    }
+    // Stores ORL persons 1..persons as "s1", "s2", ... with their pictures 1..pictures.
+    static void StoreOrlPersons(int persons, int pictures)
+    {
+        CFaceStore store;
+        for (int p = 1; p <= persons; ++p) {
+            std::vector<CFaceImage> faces(pictures);
+            for (int i = 0; i < pictures; ++i) ASSERT_TRUE(ReadOrl(p, i + 1, faces[i])) << p << "/" << i + 1;
+            std::vector<const CFaceImage*> pointers;
+            for (const CFaceImage& face : faces) pointers.push_back(&face);
+            ASSERT_EQ(store.AddPerson(CString("s" + std::to_string(p)), "", pointers), FaceDBStatus::Ok)
+                << store.GetLastError().GetString();
         }
     }
     CFaceRecogDoc* OpenWindow()

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -98,6 +99,30 @@ constexpr double kMaxFalseFramedPerPicture = 0.2;
 
 std::string Photo(const char* name) { return std::string(ORVANE_TEST_DATA) + "/photos/" + name; }
 
+// The names a shared object exports, demangled, as the dynamic linker sees them.
+std::set<std::string> ExportedNames(const std::string& file)
+{
+    std::set<std::string> names;
+    FILE* nm = popen(("nm -D --defined-only -C '" + file + "'").c_str(), "r");
+    if (!nm) return names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, nm)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        // "address type name"; the name may hold blanks.
+        const size_t type = text.find(' ');
+        if (type == std::string::npos || type + 3 > text.size()) continue;
+        const std::string name = text.substr(type + 3);
+        // Unoptimised builds export the standard library's template
+        // instantiations too; they are not the module's surface.
+        if (name.find("std::") != std::string::npos && name.find("CKavrel") == std::string::npos) continue;
+        names.insert(name);
+    }
+    pclose(nm);
+    for (const char* marker : {"_edata", "_end", "__bss_start", "_init", "_fini"}) names.erase(marker);
+    return names;
+}
+
 }  // namespace
 
 TEST_F(KavrelModule, VersionNamesTheModuleFile)
@@ -110,6 +135,31 @@ TEST_F(KavrelModule, VersionNamesTheModuleFile)
     EXPECT_EQ(info.version, "2.0.051208");
     EXPECT_FALSE(info.author.IsEmpty());
     EXPECT_FALSE(info.contact.IsEmpty());
+}
+
+TEST_F(KavrelModule, ExportsTheInterfaceAndTheDetectorClassOnly)
+{
+    const std::set<std::string> expected = {
+        "Detector_Version",
+        "Detector_Init",
+        "Detector_Detect",
+        "Detector_GetFace",
+        "Detector_ParaSet",
+        "CKavrel::CKavrel()",
+        "CKavrel::CKavrel(CKavrel const&)",
+        "CKavrel::~CKavrel()",
+        "CKavrel::operator=(CKavrel const&)",
+        "CKavrel::SetFaceDetectKind(int)",
+        "CKavrel::SetDetectPic(CFaceImage)",
+        "CKavrel::DetectFace()",
+        "CKavrel::GetFaceRects(std::vector<CRect, std::allocator<CRect> >&)",
+        "CKavrel::ParaSet()",
+        "CKavrel::SetReload()",
+        "typeinfo for CKavrel",
+        "typeinfo name for CKavrel",
+        "vtable for CKavrel",
+    };
+    EXPECT_EQ(ExportedNames(ORVANE_PROGRAM_DIR "/vek_facedector.so"), expected);
 }
 
 TEST_F(KavrelModule, GetFaceReplacesTheCallersListEachTime)

@@ -152,6 +152,28 @@ TEST(SvmFaceDetector, UnreadableModelIsReportedAndRetriedAtTheNextDetection)
     EXPECT_TRUE(d.ModelsLoaded());
 }
 
+TEST(SvmFaceDetector, ACopyKeepsSettingsFacesAndSinksAndReadsItsOwnModels)
+{
+    const std::string all = AcceptAll("copied.mdl");
+    Detector t(Models(all, all));
+    ASSERT_TRUE(t.d.ModelsLoaded());
+    t.d.ScanScale(Grey(19, 19), 1.0f, 5, 5, AllSkin(19, 19));
+    ASSERT_EQ(t.d.Faces().size(), 1u);
+
+    CSvmFaceDetector copy(t.d);
+    EXPECT_EQ(copy.Faces(), t.d.Faces());
+    EXPECT_EQ(copy.Scores(), t.d.Scores());
+    EXPECT_EQ(copy.Parameters().firstModelPath, CString(all.c_str()));
+    EXPECT_FALSE(copy.ModelsLoaded());
+    copy.Detect();  // reads the same files, on its own
+    EXPECT_TRUE(copy.ModelsLoaded());
+    EXPECT_TRUE(copy.Faces().empty());  // the original had no picture either
+    EXPECT_EQ(t.d.Faces().size(), 1u);
+    copy.LoadModels(Models("a.mdl", ""));
+    ASSERT_EQ(t.messages.size(), 1u);  // the copy tells the same sink
+    EXPECT_EQ(t.messages[0], "模型参数有问题");
+}
+
 TEST(SvmFaceDetector, UnusableParametersAreRefusedWithTheMessage)
 {
     CSvmFaceDetector d;

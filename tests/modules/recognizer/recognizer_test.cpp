@@ -224,20 +224,24 @@ TEST(Training, LinearWhenKernelPCAIsOffAndTheSameModelTwice)
     }
 }
 
-TEST(Training, ComponentsAreClampedToTheSampleCount)
+TEST(Training, KeepsTheComponentsAboveRoundingUpToTheSampleCount)
 {
+    // Centring leaves 12 samples 11 directions: the twelfth eigenvalue is
+    // rounding and must not be kept, whatever the setting asks for.
     SampleSet set(12, 48, 2);
     const struct {
         int components, kept;
-    } cases[] = {{30, 12}, {12, 12}, {1, 1}, {0, 1}, {-4, 1}};
+    } cases[] = {{30, 11}, {12, 11}, {11, 11}, {5, 5}, {1, 1}, {0, 1}, {-4, 1}};
     for (const auto& c : cases) {
         CVEK_PCARecognition r;
         PCAParameter p;
         p.components = c.components;
         Train(r, set, 8, 6, p);
         ASSERT_TRUE(r.m_bTrained) << c.components;
-        EXPECT_EQ(r.m_nComponents, c.kept);
+        EXPECT_EQ(r.m_nComponents, c.kept) << c.components;
         EXPECT_EQ(r.m_eigen.count, c.kept);
+        EXPECT_EQ(r.m_eigen.vectors->cols, c.kept);
+        EXPECT_EQ(r.m_eigen.values->rows, c.kept);
         EXPECT_EQ(r.m_projections->rows, c.kept);
         EXPECT_EQ(r.m_para.components, c.components);  // the setting itself stays
     }
@@ -246,7 +250,7 @@ TEST(Training, ComponentsAreClampedToTheSampleCount)
 TEST(Training, ZeroEigenvaluesProjectToZero)
 {
     // Four copies of one picture: the centred kernel matrix is exactly zero,
-    // so every eigenvalue is 0 and no projection may become 0 / 0.
+    // so every eigenvalue is 0; one pair stays and no projection may become 0 / 0.
     SampleSet set(1, 48, 3);
     std::vector<int*> same(4, set.pictures[0].data());
     CVEK_PCARecognition r;
@@ -255,8 +259,9 @@ TEST(Training, ZeroEigenvaluesProjectToZero)
     r.m_para.distanceMeasure = 1;
     r.Train();
     ASSERT_TRUE(r.m_bTrained);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(r.m_eigen.values->data[i], 0.0f);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(r.m_projections->data[i], 0.0f);
+    ASSERT_EQ(r.m_nComponents, 1);
+    EXPECT_EQ(r.m_eigen.values->data[0], 0.0f);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r.m_projections->data[i], 0.0f);
     std::vector<int> probe = set.pictures[0];
     const std::vector<foundFace> out = Recognise(r, probe, 8, 6);
     ASSERT_EQ(out.size(), 4u);
@@ -326,6 +331,22 @@ TEST(Recognition, FindsTheSampleItWasGivenForEveryMeasure)
         if (measure == 0 || measure == 1 || measure == 7 || measure == 8 || measure == 9) {
             EXPECT_NEAR(out[0].distance, 0.0, 1e-4 * out[1].distance) << "measure " << measure;
         }
+    }
+}
+
+TEST(Recognition, DefaultSettingsFindAChangedSampleOfASmallDatabase)
+{
+    // Fewer samples than the default 30 components: the rounding-noise pair of
+    // the centred matrix must not swamp the distances.
+    SampleSet set(12, 48, 11);
+    CVEK_PCARecognition r;
+    Train(r, set, 8, 6, PCAParameter{});
+    for (int j = 0; j < 12; ++j) {
+        std::vector<int> probe = set.pictures[j];
+        for (int i = 0; i < 48; i += 12) probe[i] = 255 - probe[i];
+        const std::vector<foundFace> out = Recognise(r, probe, 8, 6);
+        ASSERT_FALSE(out.empty()) << "sample " << j;
+        EXPECT_EQ(out[0].index, j);
     }
 }
 

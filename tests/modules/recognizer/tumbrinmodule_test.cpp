@@ -105,19 +105,36 @@ TEST(TumbrinModule, ComponentCountIsStoredOnlyWhenTheUserChoseIt)
     TumbrinModule m;
     ASSERT_TRUE(m.Load());
     SampleSet few(12, 48, 24), many(40, 48, 25);
+    auto expectShown = [&m](const char* shown) {
+        WithModalDialog(m.ParaSet, [shown](ParaDialog d) {
+            EXPECT_EQ(d.components()->currentText(), shown);
+            d.button("取消")->click();
+        });
+    };
     m.SetSample(few.data(), 12, 8, 6);
     // The list stops at 12; OK without touching it keeps the stored 30.
     WithModalDialog(m.ParaSet, [](ParaDialog d) { d.button("确定")->click(); });
     m.SetSample(many.data(), 40, 8, 6);
+    expectShown("30");
     WithModalDialog(m.ParaSet, [](ParaDialog d) {
-        EXPECT_EQ(d.components()->currentText(), "30");
         Choose(d.components(), 9);
         d.button("确定")->click();
     });
+    expectShown("10");
+
+    // Picking the entry the list already showed is a choice too.
     WithModalDialog(m.ParaSet, [](ParaDialog d) {
-        EXPECT_EQ(d.components()->currentText(), "10");
-        d.button("取消")->click();
+        Choose(d.components(), 29);
+        d.button("确定")->click();
     });
+    m.SetSample(few.data(), 12, 8, 6);
+    WithModalDialog(m.ParaSet, [](ParaDialog d) {
+        ASSERT_EQ(d.components()->currentText(), "12");
+        Choose(d.components(), 11);
+        d.button("确定")->click();
+    });
+    m.SetSample(many.data(), 40, 8, 6);
+    expectShown("12");
 }
 
 TEST(TumbrinModule, ParameterDialogListsAndStoresTheSettings)
