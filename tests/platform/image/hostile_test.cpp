@@ -2,9 +2,9 @@
 // each leaves the picture byte-identical with a reason.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <string>
@@ -100,12 +100,23 @@ TEST(ImageContract, HostileArgumentsAreRefusedAndChangeNothing)
         ExpectRefusedUnchanged(empty, c.run, c.what + " without picture");
 }
 
+namespace {
+
+// Seconds of processor time the process has used: unlike the wall clock it
+// does not grow while a loaded machine runs other work.
+double ProcessorSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+}  // namespace
+
 // Arguments far past the picture are taken, without overflow, at the cost of
-// the picture: a deadline far above that cost catches a walk over the arguments.
+// the picture: a second of processor time, far above that cost, catches a
+// walk over the arguments (these calls run on one thread).
 TEST(ImageContract, FarArgumentsCostWhatThePictureCosts)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = std::chrono::seconds(1);
+    constexpr double kDeadline = 1.0;
     struct Polygon {
         const char* what;
         std::vector<CPoint> points;
@@ -123,9 +134,9 @@ TEST(ImageContract, FarArgumentsCostWhatThePictureCosts)
     for (const Polygon& p : polygons) {
         SCOPED_TRACE(p.what);
         CFaceImage image = RandomPicture(40, 30, 24);
-        const auto start = Clock::now();
+        const double start = ProcessorSeconds();
         ASSERT_TRUE(image.SelectionAddPolygon(p.points.data(), static_cast<long>(p.points.size())));
-        EXPECT_LT(Clock::now() - start, deadline);
+        EXPECT_LT(ProcessorSeconds() - start, kDeadline);
         long selected = 0;
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) selected += image.SelectionIsInside(x, y);
@@ -138,9 +149,9 @@ TEST(ImageContract, FarArgumentsCostWhatThePictureCosts)
         CFaceImage image;
         ASSERT_TRUE(image.Create(wide ? 100000 : 1, wide ? 1 : 100000, 24));
         image.Clear(90);
-        const auto start = Clock::now();
+        const double start = ProcessorSeconds();
         ASSERT_TRUE(image.Resample2(wide ? 1 : 100000, wide ? 100000 : 1, 4, 5));
-        EXPECT_LT(Clock::now() - start, deadline);
+        EXPECT_LT(ProcessorSeconds() - start, kDeadline);
         ASSERT_EQ(image.GetWidth(), wide ? 1 : 100000);
         for (int i = 0; i < 100000; i += 997)
             ASSERT_EQ(image.GetPixelColor(wide ? 0 : i, wide ? i : 0, false), (RGBQUAD{90, 90, 90, 0})) << i;
