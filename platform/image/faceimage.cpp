@@ -157,6 +157,17 @@ void CFaceImage::Reset()
     m_alphaPalette = false;
 }
 
+void CFaceImage::SetTransIndex(long index)
+{
+    const long colours = GetNumColors() > 0 ? GetNumColors() : 256;
+    m_transIndex = index >= 0 && index < colours ? index : -1;
+}
+
+long CFaceImage::TransIndexInPalette() const
+{
+    return m_transIndex >= 0 && m_transIndex < static_cast<long>(m_palette.size()) ? m_transIndex : -1;
+}
+
 bool CFaceImage::Destroy()
 {
     Reset();

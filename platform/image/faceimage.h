@@ -181,9 +181,10 @@ public:
     bool IsGrayScale() const;
 
     // --- transparency -----------------------------------------------------
-    // Transparent palette index, -1 for none.
+    // Transparent palette index, -1 for none. A palette picture refuses an
+    // index past its palette (it becomes -1); others keep 0..255.
     long GetTransIndex() const { return m_transIndex; }
-    void SetTransIndex(long index) { m_transIndex = index >= 0 && index < 256 ? index : -1; }
+    void SetTransIndex(long index);
     RGBQUAD GetTransColor() const { return m_transColour; }
     void SetTransColor(RGBQUAD colour) { m_transColour = colour; }
 
@@ -205,7 +206,8 @@ public:
     long Histogram(long* red, long* green = nullptr, long* blue = nullptr, long* gray = nullptr,
                    long colourSpace = 0);
     // v' = (v - 128) * (100 + contrast) / 100 + 128 + brightness, clamped to
-    // 0..255, on every channel (the palette of palette pictures).
+    // 0..255, on every channel (the palette of palette pictures). Brightness
+    // and contrast must each lie in -10^6..10^6.
     bool Light(long brightness, long contrast = 0);
 
     // --- per-pixel colour operations ---------------------------------------
@@ -584,6 +586,8 @@ private:
     // out = a 1-bit picture (palette black, white) of this size with this
     // picture's alpha and selection.
     bool MakeBlackAndWhite(CFaceImage& out);
+    // The transparent index when it names an entry of this palette, else -1.
+    long TransIndexInPalette() const;
     // Records progress of a loop over count steps; false once cancelled
     // (with the last error set).
     bool Step(long done, long count);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -14,6 +15,15 @@ constexpr int kMarkerSos = 0xDA, kMarkerEoi = 0xD9, kMarkerCom = 0xFE, kMarkerAp
 bool IsStartOfFrame(int marker)
 {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// A file's LONG and RATIONAL values reach 4e9, past int: they saturate.
+int ToInt(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
 }
 
 class ExifReader {
@@ -52,6 +62,8 @@ public:
         default: return fallback;
         }
     }
+
+    int Integer(ExifTag tag, int fallback = 0) const { return ToInt(Number(tag, fallback)); }
 
     std::string Text(ExifTag tag) const
     {
@@ -93,8 +105,8 @@ void ReadExifBlock(const std::vector<std::uint8_t>& block, CFaceImageJPG::EXIFIN
     info.CameraModel = exif.Text(EXIF_TAG_MODEL);
     info.DateTime = exif.Text(EXIF_TAG_DATE_TIME_ORIGINAL);
     if (info.DateTime.empty()) info.DateTime = exif.Text(EXIF_TAG_DATE_TIME);
-    info.Orientation = static_cast<int>(exif.Number(EXIF_TAG_ORIENTATION));
-    info.FlashUsed = static_cast<int>(exif.Number(EXIF_TAG_FLASH, -1));
+    info.Orientation = exif.Integer(EXIF_TAG_ORIENTATION);
+    info.FlashUsed = exif.Integer(EXIF_TAG_FLASH, -1);
     info.FocalLength = static_cast<float>(exif.Number(EXIF_TAG_FOCAL_LENGTH));
     info.ExposureTime = static_cast<float>(exif.Number(EXIF_TAG_EXPOSURE_TIME));
     info.ApertureFNumber = static_cast<float>(exif.Number(EXIF_TAG_FNUMBER));
@@ -104,22 +116,22 @@ void ReadExifBlock(const std::vector<std::uint8_t>& block, CFaceImageJPG::EXIFIN
     }
     info.Distance = static_cast<float>(exif.Distance());
     info.ExposureBias = static_cast<float>(exif.Number(EXIF_TAG_EXPOSURE_BIAS_VALUE));
-    info.Whitebalance = static_cast<int>(exif.Number(EXIF_TAG_WHITE_BALANCE));
-    info.MeteringMode = static_cast<int>(exif.Number(EXIF_TAG_METERING_MODE));
-    info.ExposureProgram = static_cast<int>(exif.Number(EXIF_TAG_EXPOSURE_PROGRAM));
-    info.ISOequivalent = static_cast<int>(exif.Number(EXIF_TAG_ISO_SPEED_RATINGS));
-    info.CompressionLevel = static_cast<int>(std::lround(exif.Number(EXIF_TAG_COMPRESSED_BITS_PER_PIXEL)));
+    info.Whitebalance = exif.Integer(EXIF_TAG_WHITE_BALANCE);
+    info.MeteringMode = exif.Integer(EXIF_TAG_METERING_MODE);
+    info.ExposureProgram = exif.Integer(EXIF_TAG_EXPOSURE_PROGRAM);
+    info.ISOequivalent = exif.Integer(EXIF_TAG_ISO_SPEED_RATINGS);
+    info.CompressionLevel = ToInt(std::round(exif.Number(EXIF_TAG_COMPRESSED_BITS_PER_PIXEL)));
     info.Brightness = static_cast<float>(exif.Number(EXIF_TAG_BRIGHTNESS_VALUE));
     info.Xresolution = static_cast<float>(exif.Number(EXIF_TAG_X_RESOLUTION));
     info.Yresolution = static_cast<float>(exif.Number(EXIF_TAG_Y_RESOLUTION));
-    switch (static_cast<int>(exif.Number(EXIF_TAG_RESOLUTION_UNIT))) {
+    switch (exif.Integer(EXIF_TAG_RESOLUTION_UNIT)) {
     case 2: info.ResolutionUnit = 1.0f; break;
     case 3: info.ResolutionUnit = 1.0f / 2.54f; break;
     default: info.ResolutionUnit = 0; break;
     }
     info.FocalplaneXRes = static_cast<float>(exif.Number(EXIF_TAG_FOCAL_PLANE_X_RESOLUTION));
     info.FocalplaneYRes = static_cast<float>(exif.Number(EXIF_TAG_FOCAL_PLANE_Y_RESOLUTION));
-    switch (static_cast<int>(exif.Number(EXIF_TAG_FOCAL_PLANE_RESOLUTION_UNIT))) {
+    switch (exif.Integer(EXIF_TAG_FOCAL_PLANE_RESOLUTION_UNIT)) {
     case 1:
     case 2: info.FocalplaneUnits = 25.4f; break;
     case 3: info.FocalplaneUnits = 10.0f; break;

@@ -64,6 +64,8 @@ public:
     void Draw(const std::vector<GifByteType>& raster, const Rect& at, const ColorMapObject* map, int trans)
     {
         std::vector<GifColorType> colours = MapColours(map);
+        // An index past the colour table names no colour: no transparency, as browsers do.
+        if (trans >= static_cast<int>(colours.size())) trans = -1;
         if (!m_started) {
             m_map = colours;
             m_trans = trans;

@@ -23,7 +23,9 @@ bool CFaceImage::GrayScale()
         }
         if (!Step(y, m_height)) return false;
     }
-    if (m_bpp <= 8 && m_transIndex >= 0) out.m_transIndex = grey[m_transIndex];
+    const long trans = TransIndexInPalette();
+    if (trans >= 0) out.m_transIndex = grey[trans];
+    else if (m_bpp <= 8) out.m_transIndex = -1;
     out.m_alphaPalette = false;
     SetProgress(100);
     Adopt(out);

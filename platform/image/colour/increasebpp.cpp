@@ -32,9 +32,11 @@ bool CFaceImage::IncreaseBpp(int bpp)
         }
         if (!Step(y, m_height)) return false;
     }
+    const long trans = TransIndexInPalette();
+    out.m_transIndex = trans;
     if (bpp == 24) {
         // The transparent index becomes the transparent colour; palette alpha a channel.
-        if (m_transIndex >= 0 && m_alpha.empty()) out.m_transColour = m_palette[m_transIndex];
+        if (trans >= 0 && m_alpha.empty()) out.m_transColour = m_palette[trans];
         if (m_alphaPalette && m_alpha.empty()) {
             out.AlphaCreate();
             for (int y = 0; y < m_height; ++y)

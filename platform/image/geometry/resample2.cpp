@@ -29,6 +29,13 @@ AxisPlan PlanAxis(int srcSize, int dstSize, int method, int overflow, bool avera
     AxisPlan plan;
     plan.start.reserve(dstSize + 1);
     const double scale = double(srcSize) / dstSize;
+    // Room for every tap up front (boxes overlap by at most one source pixel
+    // each): a long axis would otherwise copy its plan as it grows.
+    const std::size_t taps = average && scale > 1 ? std::size_t(srcSize) + dstSize
+                                                  : std::size_t(interp::TapCount(method)) * dstSize;
+    plan.index.reserve(taps);
+    plan.weight.reserve(taps);
+    plan.outside.reserve(taps);
     for (int t = 0; t < dstSize; ++t) {
         plan.start.push_back(static_cast<int>(plan.index.size()));
         if (average && scale > 1) {
@@ -61,6 +68,136 @@ AxisPlan PlanAxis(int srcSize, int dstSize, int method, int overflow, bool avera
     return plan;
 }
 
+
+// What both orders of the two passes read and write.
+struct Passes {
+    const ChannelSource& source;
+    const std::uint8_t* alpha;  // the source's alpha channel, null without
+    const AxisPlan& xs;
+    const AxisPlan& ys;
+    bool withAlpha;
+    bool transparent;
+    CFaceImage& out;
+};
+
+// The background (no colour is named here) is opaque white: 255 in every channel.
+constexpr float kBackground = 255;
+
+// Columns first: each target row sums its source rows, then samples across.
+bool ColumnsFirst(CFaceImage& image, const Passes& p)
+{
+    const int sw = p.source.Width(), c = p.source.Channels(), w = p.out.GetWidth(), h = p.out.GetHeight();
+    const AxisPlan &xs = p.xs, &ys = p.ys;
+    return RunRowBands(image, h, w, [&](int begin, int end) {
+        // One source row's worth of channels (and alpha) summed down the taps.
+        std::vector<float> column(static_cast<std::size_t>(sw) * c), columnAlpha(p.withAlpha ? sw : 0);
+        for (int y = begin; y < end; ++y) {
+            std::fill(column.begin(), column.end(), 0.0f);
+            std::fill(columnAlpha.begin(), columnAlpha.end(), 0.0f);
+            for (int k = ys.start[y]; k < ys.start[y + 1]; ++k) {
+                const float wt = ys.weight[k];
+                const int sy = ys.index[k];
+                float* col = column.data();
+                if (sy < 0) {
+                    for (int i = 0; i < sw * c; ++i) col[i] += wt * kBackground;
+                    for (float& a : columnAlpha) a += wt * kBackground;
+                    continue;
+                }
+                const std::uint8_t* row = p.source.Row(sy);
+                for (int i = 0; i < sw * c; ++i) col[i] += wt * row[i];
+                if (p.withAlpha && !(p.transparent && ys.outside[k])) {
+                    const std::uint8_t* ar = p.alpha ? p.alpha + static_cast<std::size_t>(sy) * sw : nullptr;
+                    for (int i = 0; i < sw; ++i) columnAlpha[i] += wt * (ar ? ar[i] : 255);
+                }
+            }
+            std::uint8_t* d = p.out.GetBits(y);
+            std::uint8_t* da = p.withAlpha ? p.out.AlphaGetPointer(0, y) : nullptr;
+            for (int x = 0; x < w; ++x) {
+                float acc[4] = {0, 0, 0, 0};
+                for (int k = xs.start[x]; k < xs.start[x + 1]; ++k) {
+                    const float wt = xs.weight[k];
+                    const int sx = xs.index[k];
+                    if (sx < 0) {
+                        for (int ch = 0; ch <= c; ++ch) acc[ch] += wt * kBackground;
+                        continue;
+                    }
+                    const float* v = &column[static_cast<std::size_t>(sx) * c];
+                    for (int ch = 0; ch < c; ++ch) acc[ch] += wt * v[ch];
+                    if (p.withAlpha && !(p.transparent && xs.outside[k])) acc[c] += wt * columnAlpha[sx];
+                }
+                for (int ch = 0; ch < c; ++ch) d[x * c + ch] = interp::ToByte(acc[ch]);
+                if (da) da[x] = interp::ToByte(acc[c]);
+            }
+        }
+    });
+}
+
+// Rows first: each source row sampled across once into floats, then every
+// target row summed from those.
+bool RowsFirst(CFaceImage& image, const Passes& p)
+{
+    const int sw = p.source.Width(), sh = p.source.Height(), c = p.source.Channels();
+    const int w = p.out.GetWidth(), h = p.out.GetHeight();
+    const AxisPlan &xs = p.xs, &ys = p.ys;
+    std::vector<float> across, acrossAlpha;
+    try {
+        across.resize(static_cast<std::size_t>(sh) * w * c);
+        acrossAlpha.resize(p.withAlpha ? static_cast<std::size_t>(sh) * w : 0);
+    } catch (const std::bad_alloc&) {
+        image.SetLastError("Resample2: not enough memory");
+        return false;
+    }
+    const bool sampled = RunRowBands(image, sh, std::int64_t(sw) + w, [&](int begin, int end) {
+        for (int sy = begin; sy < end; ++sy) {
+            const std::uint8_t* row = p.source.Row(sy);
+            const std::uint8_t* ar = p.alpha ? p.alpha + static_cast<std::size_t>(sy) * sw : nullptr;
+            float* d = &across[static_cast<std::size_t>(sy) * w * c];
+            float* da = p.withAlpha ? &acrossAlpha[static_cast<std::size_t>(sy) * w] : nullptr;
+            for (int x = 0; x < w; ++x) {
+                float acc[4] = {0, 0, 0, 0};
+                for (int k = xs.start[x]; k < xs.start[x + 1]; ++k) {
+                    const float wt = xs.weight[k];
+                    const int sx = xs.index[k];
+                    if (sx < 0) {
+                        for (int ch = 0; ch <= c; ++ch) acc[ch] += wt * kBackground;
+                        continue;
+                    }
+                    for (int ch = 0; ch < c; ++ch) acc[ch] += wt * row[sx * c + ch];
+                    if (p.withAlpha && !(p.transparent && xs.outside[k])) acc[c] += wt * (ar ? ar[sx] : 255);
+                }
+                for (int ch = 0; ch < c; ++ch) d[x * c + ch] = acc[ch];
+                if (da) da[x] = acc[c];
+            }
+        }
+    }, 0, 50);
+    return sampled && RunRowBands(image, h, w, [&](int begin, int end) {
+        std::vector<float> acc(static_cast<std::size_t>(w) * c), accAlpha(p.withAlpha ? w : 0);
+        for (int y = begin; y < end; ++y) {
+            std::fill(acc.begin(), acc.end(), 0.0f);
+            std::fill(accAlpha.begin(), accAlpha.end(), 0.0f);
+            for (int k = ys.start[y]; k < ys.start[y + 1]; ++k) {
+                const float wt = ys.weight[k];
+                const int sy = ys.index[k];
+                if (sy < 0) {
+                    for (float& v : acc) v += wt * kBackground;
+                    for (float& a : accAlpha) a += wt * kBackground;
+                    continue;
+                }
+                const float* row = &across[static_cast<std::size_t>(sy) * w * c];
+                for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += wt * row[i];
+                if (p.withAlpha && !(p.transparent && ys.outside[k])) {
+                    const float* ar = &acrossAlpha[static_cast<std::size_t>(sy) * w];
+                    for (int i = 0; i < w; ++i) accAlpha[i] += wt * ar[i];
+                }
+            }
+            std::uint8_t* d = p.out.GetBits(y);
+            for (std::size_t i = 0; i < acc.size(); ++i) d[i] = interp::ToByte(acc[i]);
+            if (std::uint8_t* da = p.withAlpha ? p.out.AlphaGetPointer(0, y) : nullptr)
+                for (int x = 0; x < w; ++x) da[x] = interp::ToByte(accAlpha[x]);
+        }
+    }, 50, 100);
+}
+
 }  // namespace
 
 bool CFaceImage::Resample2(long newWidth, long newHeight, int method, int overflow, CFaceImage* dst,
@@ -84,7 +221,6 @@ bool CFaceImage::Resample2(long newWidth, long newHeight, int method, int overfl
     if (!CheckInterpolation(*this, "Resample2", method, overflow)) return false;
     ChannelSource source;
     if (!source.Init(*this)) return false;
-    const int c = source.Channels();
     const bool withAlpha = !m_alpha.empty() || overflow == interp::kTransparent;
     const bool transparent = overflow == interp::kTransparent;
     CFaceImage out;
@@ -99,52 +235,16 @@ bool CFaceImage::Resample2(long newWidth, long newHeight, int method, int overfl
         SetLastError("Resample2: not enough memory");
         return false;
     }
-    // The background (no colour is named here) is opaque white: 255 in every channel.
-    const float background = 255;
-    const int sw = m_width;
-    const std::uint8_t* alpha = m_alpha.empty() ? nullptr : m_alpha.data();
-    const bool done = RunRowBands(*this, h, w, [&](int begin, int end) {
-        // One source row's worth of channels (and alpha) summed down the taps.
-        std::vector<float> column(static_cast<std::size_t>(sw) * c), columnAlpha(withAlpha ? sw : 0);
-        for (int y = begin; y < end; ++y) {
-            std::fill(column.begin(), column.end(), 0.0f);
-            std::fill(columnAlpha.begin(), columnAlpha.end(), 0.0f);
-            for (int k = ys.start[y]; k < ys.start[y + 1]; ++k) {
-                const float wt = ys.weight[k];
-                const int sy = ys.index[k];
-                float* col = column.data();
-                if (sy < 0) {
-                    for (int i = 0; i < sw * c; ++i) col[i] += wt * background;
-                    for (float& a : columnAlpha) a += wt * background;
-                    continue;
-                }
-                const std::uint8_t* row = source.Row(sy);
-                for (int i = 0; i < sw * c; ++i) col[i] += wt * row[i];
-                if (withAlpha && !(transparent && ys.outside[k])) {
-                    const std::uint8_t* ar = alpha ? alpha + static_cast<std::size_t>(sy) * sw : nullptr;
-                    for (int i = 0; i < sw; ++i) columnAlpha[i] += wt * (ar ? ar[i] : 255);
-                }
-            }
-            std::uint8_t* d = out.GetBits(y);
-            std::uint8_t* da = withAlpha ? &out.m_alpha[static_cast<std::size_t>(y) * w] : nullptr;
-            for (int x = 0; x < w; ++x) {
-                float acc[4] = {0, 0, 0, 0};
-                for (int k = xs.start[x]; k < xs.start[x + 1]; ++k) {
-                    const float wt = xs.weight[k];
-                    const int sx = xs.index[k];
-                    if (sx < 0) {
-                        for (int ch = 0; ch <= c; ++ch) acc[ch] += wt * background;
-                        continue;
-                    }
-                    const float* p = &column[static_cast<std::size_t>(sx) * c];
-                    for (int ch = 0; ch < c; ++ch) acc[ch] += wt * p[ch];
-                    if (withAlpha && !(transparent && xs.outside[k])) acc[c] += wt * columnAlpha[sx];
-                }
-                for (int ch = 0; ch < c; ++ch) d[x * c + ch] = interp::ToByte(acc[ch]);
-                if (withAlpha) da[x] = interp::ToByte(acc[c]);
-            }
-        }
-    });
+    const Passes passes{source, m_alpha.empty() ? nullptr : m_alpha.data(), xs, ys, withAlpha, transparent, out};
+    // Columns first sums whole source rows into every target row; rows first
+    // samples each source row once. The cheaper order is taken, so shrinking
+    // one axis while growing the other costs what the pixels cost; rows first
+    // holds a float copy of the source rows, so only when they are no more
+    // than the target's.
+    const double taps = double(xs.index.size()), rowTaps = double(ys.index.size());
+    const double columnsFirst = rowTaps * m_width + double(h) * taps;
+    const double rowsFirst = double(m_height) * taps + rowTaps * w;
+    const bool done = rowsFirst < columnsFirst && m_height <= h ? RowsFirst(*this, passes) : ColumnsFirst(*this, passes);
     if (!done) return false;
     SetProgress(100);
     (dst ? dst : this)->Adopt(out);

@@ -88,6 +88,7 @@ bool CFaceImage::SelectionAddPolygon(const CPoint* points, long count, std::uint
     auto mark = [&](long x, long y) {
         if (IsInside(x, y)) m_selection[static_cast<std::size_t>(y) * m_width + x] = level;
     };
+    // Differences of int coordinates are taken in double: INT_MAX - INT_MIN has no int.
     // Inside: even-odd crossings of each row through the pixel centres.
     std::vector<double> xs;
     for (int y = 0; y < m_height; ++y) {
@@ -97,24 +98,48 @@ bool CFaceImage::SelectionAddPolygon(const CPoint* points, long count, std::uint
             const CPoint a = points[i];
             const CPoint b = points[(i + 1) % count];
             if ((a.y + 0.5 <= cy) == (b.y + 0.5 <= cy)) continue;
-            const double t = (cy - (a.y + 0.5)) / double(b.y - a.y);
-            xs.push_back(a.x + 0.5 + t * (b.x - a.x));
+            const double t = (cy - (a.y + 0.5)) / (double(b.y) - a.y);
+            xs.push_back(a.x + 0.5 + t * (double(b.x) - a.x));
         }
         std::sort(xs.begin(), xs.end());
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-            const long from = std::max<long>(0, std::lround(std::ceil(xs[k] - 0.5)));
-            const long to = std::min<long>(m_width - 1, std::lround(std::floor(xs[k + 1] - 0.5)));
-            for (long x = from; x <= to; ++x) mark(x, y);
+            const double from = std::max(0.0, std::ceil(xs[k] - 0.5));
+            const double to = std::min(m_width - 1.0, std::floor(xs[k + 1] - 0.5));
+            for (long x = static_cast<long>(from); x <= to; ++x) mark(x, y);
         }
     }
-    // Outline: thin polygons still select their edges.
+    // Outline: thin polygons still select their edges. Only the steps whose
+    // point can round into the picture are walked, so an edge a billion
+    // pixels long costs no more than one across the picture.
     for (long i = 0; i < count; ++i) {
         const CPoint a = points[i];
         const CPoint b = points[(i + 1) % count];
-        const long steps = std::max(std::labs(long(b.x) - a.x), std::labs(long(b.y) - a.y));
-        for (long s = 0; s <= steps; ++s) {
-            const double t = steps ? double(s) / steps : 0.0;
-            mark(std::lround(a.x + t * (b.x - a.x)), std::lround(a.y + t * (b.y - a.y)));
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double steps = std::max(std::fabs(dx), std::fabs(dy));
+        if (steps == 0) {
+            mark(a.x, a.y);
+            continue;
+        }
+        // The part of the edge within a pixel of the picture, as a range of t.
+        double t0 = 0, t1 = 1;
+        auto clip = [&](double p, double d, double lo, double hi) {
+            if (d == 0) {
+                if (p < lo || p > hi) t1 = -1;
+                return;
+            }
+            double u = (lo - p) / d, v = (hi - p) / d;
+            if (u > v) std::swap(u, v);
+            t0 = std::max(t0, u);
+            t1 = std::min(t1, v);
+        };
+        clip(a.x, dx, -1.0, m_width);
+        clip(a.y, dy, -1.0, m_height);
+        if (t0 > t1) continue;
+        const long first = static_cast<long>(std::floor(t0 * steps));
+        const long last = static_cast<long>(std::ceil(t1 * steps));
+        for (long s = first; s <= last; ++s) {
+            const double t = s / steps;
+            mark(std::lround(a.x + t * dx), std::lround(a.y + t * dy));
         }
     }
     return true;

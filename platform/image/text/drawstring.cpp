@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/image/faceimage.h"
@@ -20,7 +21,9 @@ namespace {
 QFont FontOf(const LOGFONT& lf)
 {
     QFont font(QString::fromUtf8(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, sizeof lf.lfFaceName))));
-    const int height = lf.lfHeight == 0 ? 16 : std::min(4000, std::abs(lf.lfHeight));
+    // In 64 bits: the magnitude of INT_MIN has no int.
+    const std::int64_t size = std::abs(std::int64_t(lf.lfHeight));
+    const int height = size == 0 ? 16 : static_cast<int>(std::min<std::int64_t>(4000, size));
     font.setPixelSize(height);
     if (lf.lfWeight > 0) font.setWeight(static_cast<QFont::Weight>(std::clamp(lf.lfWeight, 100, 900)));
     font.setItalic(lf.lfItalic != 0);
@@ -79,12 +82,16 @@ bool CFaceImage::DrawStringEx(long x, long y, const tagTextInfo* info, bool setA
     const int margin = info->opaque ? std::max(2, lineHeight / 4) + info->b_outline : 0;
 
     // The box in picture coordinates (rows from the top), before clipping.
+    // A box is narrower than 2^31, so a position past 2^40 is as far off the
+    // picture as LONG_MAX, and the sums below cannot overflow.
+    constexpr std::int64_t kFar = std::int64_t(1) << 40;
+    const std::int64_t px = std::clamp<std::int64_t>(x, -kFar, kFar), py = std::clamp<std::int64_t>(y, -kFar, kFar);
     const std::int64_t boxW = std::int64_t(blockWidth) + 2 * margin;
     const std::int64_t boxH = std::int64_t(blockHeight) + 2 * margin;
-    std::int64_t left = x - boxW / 2;
-    if (info->align == 0) left = x;
-    else if (info->align == 2) left = x - boxW;
-    const std::int64_t top = y;
+    std::int64_t left = px - boxW / 2;
+    if (info->align == 0) left = px;
+    else if (info->align == 2) left = px - boxW;
+    const std::int64_t top = py;
     const std::int64_t x0 = std::max<std::int64_t>(left, 0), y0 = std::max<std::int64_t>(top, 0);
     const std::int64_t x1 = std::min<std::int64_t>(left + boxW, m_width);
     const std::int64_t y1 = std::min<std::int64_t>(top + boxH, m_height);

@@ -57,6 +57,27 @@ TEST(ExifReport, CameraFileGivesItsRowsInOrder)
               "\n");
 }
 
+TEST(ExifReport, NumbersPastIntFromAFileAreShownSaturated)
+{
+    const CFaceImageJPG::EXIFINFO exif =
+        ExifOf(ORVANE_SOURCE_DIR "/tests/platform/image/fixtures/exif-out-of-range.jpg");
+    ASSERT_TRUE(exif.IsExif);
+    EXPECT_EQ(ExifReport(exif).str(),
+              "Width x Height   : 4 x 3\n"
+              "Orientation  : unknown (2147483647)\n"
+              "Color/bw     : Black and white\n"
+              "Flash used   : Yes\n"
+              "Focal length : 1000000000.0mm\n"
+              "Exposure time: 0.000 s  (1/2147483647)\n"
+              "Brightness : 1000000000.000\n"
+              "Focus dist.  : 1000000000.00m\n"
+              "ISO equiv.   : 2147483647\n"
+              "Exposure bias:-1000000000.00\n"
+              "Whitebalance : cloudy\n"
+              "Encoding      : Baseline\n"
+              "\n");
+}
+
 TEST(ExifReport, RowsFollowTheirConditions)
 {
     const std::string tail = "Encoding      : Unknown\n\n";

@@ -2,8 +2,12 @@
 // neighbourhood operations: false, a reason, the picture byte-identical.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/image/faceimage.h"
@@ -40,6 +44,42 @@ TEST(ImageContract, CancelMidOperationLeavesThePictureUnchanged)
         {"Skew", [](CFaceImage& i) { return i.Skew(0.01, -0.01, 0, 0, true); }},
         {"CropRotatedRectangle", [](CFaceImage& i) { return i.CropRotatedRectangle(100, 100, 3000, 2000, 0.2); }},
         {"CircleTransform", [](CFaceImage& i) { return i.CircleTransform(2, 0, 100); }},
+        {"Light", [](CFaceImage& i) { return i.Light(20, 25); }},
+        {"Resample2 narrower and taller", [](CFaceImage& i) { return i.Resample2(40, 9000, 4, 5); }},
     };
     for (const Call& c : calls) ExpectCancelledUnchanged(c.run, c.what);
+}
+
+// The transform of a large picture stops soon after the cancel, in its
+// transform passes as well as around them, and leaves the pictures alone.
+TEST(ImageContract, CancelledFourierTransformReturnsPromptly)
+{
+    using Clock = std::chrono::steady_clock;
+    CFaceImage source;
+    ASSERT_TRUE(source.Create(10000, 10000, 8));
+    for (int y = 0; y < 10000; y += 7) source.GetBits(y)[y % 10000] = 200;
+    // Progress (and a wait after it): reading, row pass, column pass, and half
+    // a second into the transform whatever its passes report.
+    const std::pair<int, int> stages[] = {{15, 0}, {30, 0}, {60, 0}, {30, 500}};
+    for (const auto& [stage, wait] : stages) {
+        SCOPED_TRACE("cancelled at " + std::to_string(stage) + " % + " + std::to_string(wait) + " ms");
+        CFaceImage scratch, re(source);
+        std::atomic<bool> finished{false};
+        Clock::time_point cancelledAt{};
+        std::thread canceller([&, stage = stage, wait = wait] {
+            while (!finished.load() && scratch.GetProgress() < stage)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            cancelledAt = Clock::now();
+            scratch.SetEscape(1);
+        });
+        const bool result = scratch.FFT2(&re, nullptr, nullptr, nullptr, 1, false, true);
+        const Clock::time_point returned = Clock::now();
+        finished.store(true);
+        canceller.join();
+        ASSERT_FALSE(result);
+        EXPECT_STREQ(scratch.GetLastError(), "Operation cancelled");
+        EXPECT_LT(returned - cancelledAt, std::chrono::seconds(1));
+        EXPECT_TRUE(Identical(re, source));
+    }
 }

@@ -1,7 +1,9 @@
 // Files made by other programs (ImageMagick, a digital camera) read right.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/image/faceimage.h"
@@ -104,4 +106,25 @@ TEST(ImageFixtures, ExifOfAFileWithoutIt)
     EXPECT_EQ(jpg.GetExifInfo().FlashUsed, -1);
     CImageMemFile junk(reinterpret_cast<std::uint8_t*>(const_cast<char*>("junk")), 4);
     EXPECT_FALSE(jpg.DecodeExif(&junk));
+}
+
+TEST(ImageFixtures, ExifNumbersPastIntSaturate)
+{
+    // LONG and RATIONAL values of 3e9 to 4.3e9 where the reader keeps an int,
+    // and resolutions of 1/4e9 and 4e9.
+    std::FILE* file = std::fopen(Fixture("exif-out-of-range.jpg").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    CFaceImageJPG jpg;
+    ASSERT_TRUE(jpg.DecodeExif(file));
+    std::fclose(file);
+    const CFaceImageJPG::EXIFINFO& info = jpg.GetExifInfo();
+    for (int value : {info.Orientation, info.FlashUsed, info.ISOequivalent, info.Whitebalance, info.MeteringMode,
+                      info.ExposureProgram, info.CompressionLevel})
+        EXPECT_EQ(value, INT_MAX);
+    EXPECT_EQ(info.ResolutionUnit, 0.0f);   // no unit of that number
+    EXPECT_EQ(info.FocalplaneUnits, 0.0f);
+    EXPECT_EQ(info.CCDWidth, 0.0f);
+    EXPECT_FLOAT_EQ(info.ExposureBias, -2147483648.0f);
+    EXPECT_FLOAT_EQ(info.FocalLength, 4e9f);
+    EXPECT_EQ(info.Width, 4);
 }

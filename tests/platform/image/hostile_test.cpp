@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <string>
@@ -71,6 +72,10 @@ TEST(ImageContract, HostileArgumentsAreRefusedAndChangeNothing)
         {"CircleTransform strength NaN", [](CFaceImage& i) { return i.CircleTransform(2, 0, kNaN); }},
         {"CircleTransform strength 1e9", [](CFaceImage& i) { return i.CircleTransform(4, 0, 1e9); }},
         {"CircleTransform strength -1", [](CFaceImage& i) { return i.CircleTransform(0, 0, -1); }},
+        {"Light contrast LONG_MAX - 1", [](CFaceImage& i) { return i.Light(0, LONG_MAX - 1); }},
+        {"Light contrast LONG_MIN", [](CFaceImage& i) { return i.Light(0, LONG_MIN); }},
+        {"Light brightness LONG_MAX", [](CFaceImage& i) { return i.Light(LONG_MAX, 25); }},
+        {"Light brightness -1000001", [](CFaceImage& i) { return i.Light(-1000001, 0); }},
     };
     for (int bpp : {1, 8, 24}) {
         const CFaceImage picture = RandomPicture(9, 7, bpp, true, true);
@@ -90,6 +95,65 @@ TEST(ImageContract, HostileArgumentsAreRefusedAndChangeNothing)
              {"Skew", [](CFaceImage& i) { return i.Skew(1, 1); }},
              {"CropRotatedRectangle", [](CFaceImage& i) { return i.CropRotatedRectangle(0, 0, 2, 2, 1); }},
              {"CircleTransform", [](CFaceImage& i) { return i.CircleTransform(0); }},
+             {"Light", [](CFaceImage& i) { return i.Light(20); }},
          })
         ExpectRefusedUnchanged(empty, c.run, c.what + " without picture");
+}
+
+namespace {
+
+// Seconds of processor time the process has used: unlike the wall clock it
+// does not grow while a loaded machine runs other work.
+double ProcessorSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+}  // namespace
+
+// Arguments far past the picture are taken, without overflow, at the cost of
+// the picture: a second of processor time, far above that cost, catches a
+// walk over the arguments (these calls run on one thread).
+TEST(ImageContract, FarArgumentsCostWhatThePictureCosts)
+{
+    constexpr double kDeadline = 1.0;
+    struct Polygon {
+        const char* what;
+        std::vector<CPoint> points;
+        long selected;  // pixels of the 40 x 30 picture
+    };
+    constexpr int kMax = INT_MAX, kMin = INT_MIN, kBig = 1000000000;
+    const Polygon polygons[] = {
+        {"triangle of INT_MAX corners", {{kMin, kMin}, {kMax, kMin}, {0, kMax}}, 40 * 30},
+        {"square of +-1e9", {{-kBig, -kBig}, {kBig, -kBig}, {kBig, kBig}, {-kBig, kBig}}, 40 * 30},
+        {"sliver along row 7", {{-kBig, 7}, {kBig, 7}, {kMax, 7}}, 40},
+        {"diagonal sliver", {{-kBig, -kBig}, {kBig, kBig}, {kMax, kMax}}, 30},
+        {"far outside", {{kMin, kMin}, {kMin + 5, kMin}, {kMin, kMin + 5}}, 0},
+        {"edge passing by", {{-kBig, -5}, {kBig, -5}, {0, -kBig}}, 0},
+    };
+    for (const Polygon& p : polygons) {
+        SCOPED_TRACE(p.what);
+        CFaceImage image = RandomPicture(40, 30, 24);
+        const double start = ProcessorSeconds();
+        ASSERT_TRUE(image.SelectionAddPolygon(p.points.data(), static_cast<long>(p.points.size())));
+        EXPECT_LT(ProcessorSeconds() - start, kDeadline);
+        long selected = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) selected += image.SelectionIsInside(x, y);
+        EXPECT_EQ(selected, p.selected);
+    }
+    // One axis shrinks 100000 times while the other grows as much: each
+    // target pixel is still the source's colour.
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "100000 x 1 to 1 x 100000" : "1 x 100000 to 100000 x 1");
+        CFaceImage image;
+        ASSERT_TRUE(image.Create(wide ? 100000 : 1, wide ? 1 : 100000, 24));
+        image.Clear(90);
+        const double start = ProcessorSeconds();
+        ASSERT_TRUE(image.Resample2(wide ? 1 : 100000, wide ? 100000 : 1, 4, 5));
+        EXPECT_LT(ProcessorSeconds() - start, kDeadline);
+        ASSERT_EQ(image.GetWidth(), wide ? 1 : 100000);
+        for (int i = 0; i < 100000; i += 997)
+            ASSERT_EQ(image.GetPixelColor(wide ? 0 : i, wide ? i : 0, false), (RGBQUAD{90, 90, 90, 0})) << i;
+    }
 }

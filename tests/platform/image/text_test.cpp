@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/image/faceimage.h"
 #include "tests/platform/image/testpictures.h"
@@ -125,6 +126,28 @@ TEST(ImageText, PalettePicturesAlphaAndClipping)
         CFaceImage image = Black(120, 40);
         ASSERT_TRUE(image.DrawStringEx(pos, pos, &info)) << pos;
     }
+    // Positions at the ends of long and any font height: nothing drawn off
+    // the picture, and no sum overflows on the way (every alignment).
+    constexpr long kMin = std::numeric_limits<long>::min(), kMax = std::numeric_limits<long>::max();
+    for (long align : {0L, 1L, 2L})
+        for (int height : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -20})
+            for (long pos : {kMin, kMin + 1, kMax, kMax - 1}) {
+                SCOPED_TRACE("align " + std::to_string(align) + ", height " + std::to_string(height) + ", at " +
+                             std::to_string(pos));
+                auto far = Settings("Far\nlines", align, true);
+                far.lfont.lfHeight = height;
+                CFaceImage image = Black(120, 40);
+                ASSERT_TRUE(image.DrawStringEx(pos, 5, &far));
+                ASSERT_TRUE(image.DrawStringEx(5, pos, &far));
+                ASSERT_TRUE(image.DrawStringEx(pos, pos, &far));
+                EXPECT_TRUE(Changed(image).Empty());
+            }
+    // The largest font still draws where it is put (its box covers the picture).
+    auto big = Settings("W", 0, true);
+    big.lfont.lfHeight = std::numeric_limits<int>::min();
+    CFaceImage image = Black(120, 40);
+    ASSERT_TRUE(image.DrawStringEx(0, 0, &big));
+    EXPECT_FALSE(Changed(image).Empty());
 }
 
 TEST(ImageText, RefusalsLeaveThePictureAlone)
