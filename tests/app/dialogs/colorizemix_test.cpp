@@ -124,7 +124,9 @@ TEST(ColorizeDlg, TheChooserReadsTheBlendFieldWithTheOthers)
             dlg.m_editHue->setFocus();
             dlg.m_btnColor->click();
             EXPECT_EQ(Text(dlg.m_editBlend), c.shownAfter);
-            if (!c.chooserRuns) EXPECT_EQ(dlg.focusWidget(), dlg.m_editBlend);
+            if (!c.chooserRuns) {
+                EXPECT_EQ(dlg.focusWidget(), dlg.m_editBlend);
+            }
             d.m_btnCancel->click();
         });
         dlg.DoModal();
