@@ -1,5 +1,6 @@
 // End to end with the shipped recognition module: the ORL faces stored through
 // the face database, pictures 1-5 of each person trained, 6-10 recognised.
+#include "platform/image/qtconvert.h"
 #include "tests/app/recognition/recogwindowfixture.h"
 
 #include <QImage>
@@ -13,7 +14,7 @@ constexpr int kPersons = 40;
 bool ReadOrl(int person, int index, CFaceImage& face)
 {
     const QImage image(QString(ORVANE_TEST_DATA "/orl/s%1/%2.pgm").arg(person).arg(index));
-    return !image.isNull() && face.CreateFromQImage(image.convertToFormat(QImage::Format_RGB32));
+    return !image.isNull() && CreateFromQImage(face, image.convertToFormat(QImage::Format_RGB32));
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 // step with the windows, and what clicks and drags on it do.
 #include "tests/app/shell/shelltestsupport.h"
 
+#include "platform/image/qtconvert.h"
 #include "platform/ui/stdcmdids.h"
 
 #include <QIcon>
@@ -123,7 +124,7 @@ TEST_F(Tabs, DragOverATabActivatesItAndNothingDropsThere)
     Picture();
     ASSERT_TRUE(Synced());
     QFile file(world.Path("dropped.png"));
-    ASSERT_TRUE(Gradient(8, 8)->ToQImage().save(&file, "PNG"));
+    ASSERT_TRUE(ToQImage(*Gradient(8, 8)).save(&file, "PNG"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(world.Path("dropped.png"))});
 
