@@ -9,6 +9,7 @@
 #include "app/textstamp.h"
 #include "app/zoomsteps.h"
 #include "platform/base/stopwatch.h"
+#include "platform/image/qtconvert.h"
 #include "platform/ui/cmdui.h"
 #include "platform/ui/doctemplate.h"
 #include "platform/ui/msgbox.h"
@@ -480,7 +481,7 @@ void CDemoDoc::RefreshAfterWork()
 
 void CDemoDoc::RefreshSnapshot()
 {
-    m_snapshot = HasPicture() ? m_pImage->ToQImage() : QImage();
+    m_snapshot = HasPicture() ? ToQImage(*m_pImage) : QImage();
 }
 
 bool CDemoDoc::ComputeHistograms()

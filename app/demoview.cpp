@@ -3,6 +3,7 @@
 #include "app/commandids.h"
 #include "app/demodoc.h"
 #include "app/services/appservices.h"
+#include "platform/image/qtconvert.h"
 #include "platform/ui/mdichildwnd.h"
 #include "platform/ui/mdiframewnd.h"
 
@@ -278,7 +279,7 @@ void CDemoView::OnPrint(QPainter& painter, int printerDpiX, int printerDpiY)
     if (copy.GetTransIndex() >= 0) copy.SetPaletteColor(static_cast<std::uint8_t>(copy.GetTransIndex()), white);
     copy.SetTransColor(white);
     copy.AlphaStrip();
-    painter.drawImage(QRect(100, 100, w, h), copy.ToQImage());
+    painter.drawImage(QRect(100, 100, w, h), ToQImage(copy));
     // The frames keep their zoomed screen positions on the page.
     for (int i = 0; i < static_cast<int>(doc->Detector().GetFaces().size()); ++i) FrameRect(painter, doc->GetFaceRect(i), Qt::red);
 }

@@ -4,6 +4,7 @@
 #include "app/imagepreview.h"
 #include "app/imagetypes.h"
 #include "app/previewjob.h"
+#include "platform/image/qtconvert.h"
 #include "platform/ui/msgbox.h"
 
 #include <QCheckBox>
@@ -95,7 +96,7 @@ void CPreviewPane::paintEvent(QPaintEvent*)
     CRect fitted = ImagePreview::FitRect(pane, image.GetWidth(), image.GetHeight());
     CSize size = ImagePreview::ScaledSize(image.GetWidth(), image.GetHeight(), fitted);
     if (size.cx != image.GetWidth() || size.cy != image.GetHeight()) {
-        if (image.Resample(size.cx, size.cy, 1)) s_hbmPreview = image.ToQImage();
+        if (image.Resample(size.cx, size.cy, 1)) s_hbmPreview = ToQImage(image);
     }
     painter.drawImage(QRect(fitted.left, fitted.top, fitted.Width(), fitted.Height()), s_hbmPreview);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/image/faceimage.h"
 #include "platform/image/formatids.h"
+#include "platform/image/qtconvert.h"
 
 #include <QFile>
 #include <QUrl>
@@ -25,7 +26,7 @@ QImage MakeMdiBackground(const QColor& workspace, const QString& resource)
     RGBQUAD hsl = CFaceImage::RGBtoHSL(rgb);
     if (!picture.Colorize(hsl.rgbRed, std::min<std::uint8_t>(hsl.rgbGreen, 100), 1.0f))
         return QImage();
-    return picture.ToQImage();
+    return ToQImage(picture);
 }
 
 QString BackgroundCaption(const QString& webAddress)

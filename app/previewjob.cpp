@@ -1,6 +1,7 @@
 #include "app/previewjob.h"
 
 #include "app/imagepreview.h"
+#include "platform/image/qtconvert.h"
 
 #include <QFileInfo>
 
@@ -45,7 +46,7 @@ PreviewResult MakePreview(const QString& path, int cap)
         CRect fitted = ImagePreview::FitRect(CRect(0, 0, cap, cap), image.GetWidth(), image.GetHeight());
         image.Resample(std::max(1, fitted.Width()), std::max(1, fitted.Height()), 1);
     }
-    result.bitmap = image.ToQImage();
+    result.bitmap = ToQImage(image);
     result.ok = !result.bitmap.isNull();
     result.image = std::move(image);
     return result;

@@ -17,6 +17,14 @@ std::uint8_t LowByte(int v)
 }
 }  // namespace
 
+std::size_t Utf8FittingBytes(const char* text, std::size_t length, std::size_t room)
+{
+    if (length <= room) return length;
+    std::size_t n = room;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
 void ReadTextToolSettings(const CWinApp& app, TextToolSettings& info)
 {
     // Counted in characters, not bytes, so a CJK font name is never cut

@@ -6,12 +6,13 @@
 #include "platform/base/colour.h"
 #include "platform/base/cstring.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CWinApp;
 
 struct TextToolSettings {
-    static constexpr int kMaxText = 4095;  // characters
+    static constexpr int kMaxText = 4095;  // bytes of UTF-8: the stamp's room
     CString text = "Text";
     // The font as the text dialog edits it.
     int height = -32;            // pixels; negative: of the characters, positive: of the cells
@@ -28,6 +29,10 @@ struct TextToolSettings {
     int align = 0;                  // 0 left, 1 centred, 2 right
     std::uint8_t outlineWidth = 0;
 };
+
+// How many of the first length bytes of UTF-8 text fit in room bytes without
+// cutting a character in two.
+std::size_t Utf8FittingBytes(const char* text, std::size_t length, std::size_t room);
 
 // Values outside their ranges are clamped (opacity 0..100 %, radius 0..50).
 void ReadTextToolSettings(const CWinApp& app, TextToolSettings& info);

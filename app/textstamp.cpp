@@ -3,24 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// The first bytes of UTF-8 text that fit, never cutting a character.
-std::size_t FittingBytes(const char* text, std::size_t length, std::size_t room)
-{
-    if (length <= room) return length;
-    std::size_t n = room;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return n;
-}
-
-} // namespace
-
 void ToKitTextInfo(const TextToolSettings& settings, CFaceImage::tagTextInfo& info)
 {
+    static_assert(sizeof info.text - 1 == static_cast<std::size_t>(TextToolSettings::kMaxText), "the dialog's limit is the stamp's room");
     info = CFaceImage::tagTextInfo{};
     const char* text = settings.text.GetString();
-    const std::size_t n = FittingBytes(text, std::strlen(text), sizeof info.text - 1);
+    const std::size_t n = Utf8FittingBytes(text, std::strlen(text), sizeof info.text - 1);
     std::memcpy(info.text, text, n);
     info.text[n] = '\0';
     info.lfont.lfHeight = settings.height;
@@ -29,7 +17,7 @@ void ToKitTextInfo(const TextToolSettings& settings, CFaceImage::tagTextInfo& in
     info.lfont.lfUnderline = settings.underline;
     info.lfont.lfCharSet = settings.charSet;
     const char* face = settings.faceName.GetString();
-    const std::size_t faceBytes = FittingBytes(face, std::strlen(face), sizeof info.lfont.lfFaceName - 1);
+    const std::size_t faceBytes = Utf8FittingBytes(face, std::strlen(face), sizeof info.lfont.lfFaceName - 1);
     std::memcpy(info.lfont.lfFaceName, face, faceBytes);
     info.fcolor = settings.textColor;
     info.bcolor = settings.backColor;

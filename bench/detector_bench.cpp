@@ -2,7 +2,8 @@
 // exported interface as the host calls it: the band photo (500 x 209) and a
 // 1600 x 1200 photo (a portrait enlarged with the imaging kit).
 // Usage: detector_bench [--data DIR] [benchmark options]; DIR holds photos/
-// (default: the shared data folder beside the project).
+// (default: the project's tests/data).
+#include "bench/benchdata.h"
 #include "platform/base/appdir.h"
 #include "platform/image/faceimage.h"
 #include "modules/interface/moduleinterface.h"
@@ -12,12 +13,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
-
-std::string g_photos = ORVANE_SHARED_DATA "/photos";
 
 struct Module {
     CModuleLibrary lib;
@@ -61,7 +59,7 @@ const char* const kPortrait = "caltech_image_0001.jpg";
 // not there, rather than measuring an empty picture.
 CFaceImage Photo(const char* name)
 {
-    const std::string path = g_photos + "/" + name;
+    const std::string path = BenchData::Path(std::string("photos/") + name);
     CFaceImage picture;
     if (!picture.Load(path.c_str())) {
         std::fprintf(stderr, "detector_bench: cannot read %s: %s\n(give the folder that holds photos/ with --data DIR)\n",
@@ -89,15 +87,7 @@ BENCHMARK(BM_Detect1600x1200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // --data DIR is ours; everything else goes to the benchmark library.
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
-            g_photos = std::string(argv[++i]) + "/photos";
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    BenchData::TakeOption(argc, argv);
     // Before any timing: both photos must be there.
     Photo(kBand);
     Photo(kPortrait);

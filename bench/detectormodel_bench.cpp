@@ -2,7 +2,8 @@
 // with the shipped models, with a first layer that passes every window to the
 // shipped second layer, and with the largest models the reader accepts in
 // either layer. Also how fast the reader refuses the models it must refuse.
-// Needs ../shared/data (photos) and the shipped models in data/.
+// Reads a photo of tests/data (or of --data DIR) and the shipped models in data/.
+#include "bench/benchdata.h"
 #include "modules/detector/svmclassifier.h"
 #include "modules/detector/svmfacedetector.h"
 
@@ -15,7 +16,6 @@
 namespace {
 
 const std::string kData = ORVANE_SOURCE_DIR "/data/";
-const std::string kPhoto = ORVANE_SHARED_DATA "/photos/caltech_image_0001.jpg";
 
 // A model of l support vectors with dim features each (indexes 0..dim-1) and
 // the given class count; its decisions depend on the threshold rho.
@@ -42,8 +42,8 @@ std::string WriteModel(const std::string& name, int l, int dim, int classes, con
 void Detect(benchmark::State& state, const std::string& first, const std::string& second)
 {
     CFaceImage photo;
-    if (!photo.Load(kPhoto.c_str())) {
-        state.SkipWithError("the photos of ../shared/data are missing");
+    if (!photo.Load(BenchData::Path("photos/caltech_image_0001.jpg").c_str())) {
+        state.SkipWithError("photos/caltech_image_0001.jpg is missing from the data folder");
         return;
     }
     CSvmFaceDetector detector;

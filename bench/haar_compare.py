@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """Detection time of Debian's OpenCV frontal-face Haar cascade on the pictures
 the detector benchmark uses (python3-opencv, opencv-data), for comparison with
-build/test/bench/detector_bench run in the same session."""
-import sys
+build/test/bench/detector_bench run in the same session.
+Usage: bench/haar_compare.py [--data DIR]; DIR holds photos/ (default: tests/data)."""
+import argparse
+import os
 import time
 
 import cv2
 
-DATA = sys.argv[1] if len(sys.argv) > 1 else "../shared/data"
+parser = argparse.ArgumentParser()
+parser.add_argument("--data", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data"))
+DATA = parser.parse_args().data
 CASCADE = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"
 
 

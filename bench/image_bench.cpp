@@ -7,6 +7,8 @@
 // The picture is a camera photo mirrored into tiles of 4000 x 3000 pixels.
 // Its files are left in $TMPDIR/orvane-bench (bench12mp.jpg, .png, .bmp) so
 // that bench/image_compare.sh can time djpeg, cjpeg and convert on them.
+#include "bench/benchdata.h"
+
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
@@ -37,7 +39,7 @@ std::filesystem::path BenchDir()
 const CFaceImage& Picture()
 {
     static const CFaceImage picture = [] {
-        const std::string path = std::string(ORVANE_TEST_DATA) + "/photos/messi5.jpg";
+        const std::string path = BenchData::Path("photos/messi5.jpg");
         CFaceImage photo(path.c_str(), FORMAT_JPG);
         CFaceImage big;
         if (!photo.IsValid() || !big.Create(kWidth, kHeight, 24)) {

@@ -1,6 +1,7 @@
 // Training and recognition of the (K)PCA recognizer on the ORL faces.
 #include <benchmark/benchmark.h>
 
+#include "bench/benchdata.h"
 #include "tests/modules/recognizer/orlfaces.h"
 #include "modules/recognizer/vek_pcarecognition.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 OrlFaces& Faces()
 {
-    static OrlFaces faces(ORVANE_SHARED_DATA "/orl");
+    static OrlFaces faces(BenchData::Path("orl"));
     return faces;
 }
 

@@ -169,6 +169,8 @@ CUpdaterDlg::CUpdaterDlg(const UpdaterSettings& settings, QWidget* parent)
     m_fileLabel->setGeometry(Dlu(18, 46, 122, 13));
     m_progress = new CBandProgressCtrl(this);
     m_progress->setGeometry(Dlu(18, 70, 189, 14));
+    // Bordered, so that an empty bar still shows where it is.
+    m_progress->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_sizeLabel = new QLabel("文件大小", this);
     m_sizeLabel->setGeometry(Dlu(18, 89, 186, 11));
     m_closeBox = new QCheckBox("下载完成后关闭对话框", this);

@@ -1,5 +1,7 @@
 #include "app/acquire/clipboardpicture.h"
 
+#include "platform/image/qtconvert.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -54,7 +56,7 @@ std::unique_ptr<CFaceImage> CClipboardPicture::PictureOf(const QMimeData* data)
         else
             picture->CreateFromDIB(p, size);
     } else if (data->hasImage()) {
-        picture->CreateFromQImage(qvariant_cast<QImage>(data->imageData()));
+        CreateFromQImage(*picture, qvariant_cast<QImage>(data->imageData()));
     }
     return picture;
 }

@@ -1,6 +1,7 @@
 #include "app/acquire/windowcapture.h"
 
 #include "app/acquire/capturewindowdlg.h"
+#include "platform/image/qtconvert.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -64,6 +65,6 @@ void CWindowCapture::Grab(const X11Window& window)
     if (pixels.isNull())
         return;
     auto picture = std::make_unique<CFaceImage>();
-    if (picture->CreateFromQImage(pixels.toImage()))
+    if (CreateFromQImage(*picture, pixels.toImage()))
         m_captured(std::move(picture));
 }

@@ -61,7 +61,7 @@ void CColorizeDlg::ReadControls()
 void CColorizeDlg::OnColor()
 {
     // The fields change, the members wait for OK.
-    std::uint8_t hue = m_nHue, saturation = m_nSaturation;
+    std::uint8_t hue = m_nHue, saturation = m_nSaturation, blend = m_nBlend;
     std::int32_t red = m_nRed, green = m_nGreen, blue = m_nBlue;
     CDataExchange read(CDataExchange::Save);
     DDX_Text(read, m_editHue, hue);
@@ -69,6 +69,7 @@ void CColorizeDlg::OnColor()
     DDX_Text(read, m_editRed, red);
     DDX_Text(read, m_editGreen, green);
     DDX_Text(read, m_editBlue, blue);
+    DDX_Text(read, m_editBlend, blend);
     if (!read.Commit()) return;
     const bool hsl = CheckedRadio(m_radiosMode) == kHsl;
     COLORREF initial;
@@ -82,19 +83,20 @@ void CColorizeDlg::OnColor()
     CColorDialog chooser(initial, nullptr, this);
     if (chooser.DoModal() != IDOK) return;
     const COLORREF c = chooser.GetColor();
-    CDataExchange show(CDataExchange::Show);
     if (hsl) {
         const RGBQUAD h = CFaceImage::RGBtoHSL(RGBtoRGBQUAD(c));
         hue = h.rgbRed;
         saturation = h.rgbGreen;
-        DDX_Text(show, m_editHue, hue);
-        DDX_Text(show, m_editSaturation, saturation);
     } else {
         red = GetRValue(c);
         green = GetGValue(c);
         blue = GetBValue(c);
-        DDX_Text(show, m_editRed, red);
-        DDX_Text(show, m_editGreen, green);
-        DDX_Text(show, m_editBlue, blue);
     }
+    CDataExchange show(CDataExchange::Show);
+    DDX_Text(show, m_editHue, hue);
+    DDX_Text(show, m_editSaturation, saturation);
+    DDX_Text(show, m_editRed, red);
+    DDX_Text(show, m_editGreen, green);
+    DDX_Text(show, m_editBlue, blue);
+    DDX_Text(show, m_editBlend, blend);
 }

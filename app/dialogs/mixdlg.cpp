@@ -1,6 +1,7 @@
 #include "app/dialogs/mixdlg.h"
 
 #include "app/dialogs/dialognumbers.h"
+#include "platform/image/qtconvert.h"
 #include "platform/ui/iconbutton.h"
 
 #include <QCheckBox>
@@ -163,5 +164,5 @@ void CMixDlg::MakePreview()
         mixed.SetTransColor(RGBQUAD{255, 255, 255, 0});
         mixed.AlphaStrip();
     }
-    SetPreview(mixed.ToQImage());
+    SetPreview(ToQImage(mixed));
 }

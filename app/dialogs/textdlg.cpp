@@ -15,10 +15,12 @@
 #include <QSlider>
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -123,7 +125,16 @@ CTextDlg::CTextDlg(QWidget* parent) : CImageDlg("添加文本", parent)
     connect(m_btnBackColor, &QPushButton::clicked, this, [this] { OnBackColor(); });
     connect(m_checkBackground, &QCheckBox::clicked, this, [this](bool checked) {
         m_textInfo.opaque = checked ? 1 : 0;
-        EnableBackground();
+        EnableBackground(checked);
+    });
+    // The cut waits for textChanged: the document takes no edit while it
+    // reports one.
+    connect(m_editText->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        m_lastInsert = {position, added};
+    });
+    connect(m_editText, &QPlainTextEdit::textChanged, this, [this] {
+        const auto [position, added] = std::exchange(m_lastInsert, {0, 0});
+        LimitText(position, added);
     });
     connect(m_radiosAlign, &QButtonGroup::idClicked, this, [this](int id) {
         m_textInfo.align = id == kToLeft ? 0 : id == kToRight ? 2 : 1;
@@ -161,12 +172,33 @@ void CTextDlg::SetFont(TextToolSettings& info, const QFont& font)
     info.underline = font.underline() ? 1 : 0;
 }
 
-CString CTextDlg::FirstCharacters(const QString& text, int max)
+CString CTextDlg::FirstBytes(const QString& text, int max)
 {
-    qsizetype end = 0;
-    for (int count = 0; end < text.size() && count < max; ++count)
-        end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-    return CString(text.left(end).toStdString());
+    const QByteArray utf8 = text.toUtf8();
+    const std::size_t n = Utf8FittingBytes(utf8.constData(), static_cast<std::size_t>(utf8.size()),
+                                           static_cast<std::size_t>(max));
+    return CString(std::string(utf8.constData(), n));
+}
+
+void CTextDlg::LimitText(int position, int added)
+{
+    const QString text = m_editText->toPlainText();
+    qsizetype excess = text.toUtf8().size() - TextToolSettings::kMaxText;
+    if (added <= 0 || excess <= 0) return;
+    // The inserted characters go from their end, a surrogate pair as one.
+    const qsizetype begin = std::clamp<qsizetype>(position, 0, text.size());
+    const qsizetype end = std::clamp<qsizetype>(qsizetype{position} + added, begin, text.size());
+    qsizetype cut = end;
+    while (excess > 0 && cut > begin) {
+        const qsizetype n = cut - 1 > begin && text.at(cut - 1).isLowSurrogate() && text.at(cut - 2).isHighSurrogate() ? 2 : 1;
+        excess -= QStringView(text).mid(cut - n, n).toUtf8().size();
+        cut -= n;
+    }
+    if (cut == end) return;
+    QTextCursor cursor(m_editText->document());
+    cursor.setPosition(static_cast<int>(cut));
+    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 void CTextDlg::OnInitDialog()
@@ -185,7 +217,9 @@ void CTextDlg::OnInitDialog()
     m_labelOpacity->setText(OpacityText(m_textInfo.opacity));
     m_sliderRadius->setValue(m_textInfo.roundRadius);
     m_labelRadius->setText(RadiusText(m_textInfo.roundRadius));
-    EnableBackground();
+    // Only a click on the check disables them; at opening they are usable
+    // whatever the flag.
+    EnableBackground(true);
 }
 
 void CTextDlg::DoDataExchange(CDataExchange& dx)
@@ -195,7 +229,7 @@ void CTextDlg::DoDataExchange(CDataExchange& dx)
 
 void CTextDlg::ReadControls()
 {
-    m_textInfo.text = FirstCharacters(m_editText->toPlainText(), TextToolSettings::kMaxText);
+    m_textInfo.text = FirstBytes(m_editText->toPlainText(), TextToolSettings::kMaxText);
     m_textInfo.opaque = m_checkBackground->isChecked() ? 1 : 0;
 }
 
@@ -205,9 +239,8 @@ void CTextDlg::reject()
     CImageDlg::reject();
 }
 
-void CTextDlg::EnableBackground()
+void CTextDlg::EnableBackground(bool on)
 {
-    const bool on = m_checkBackground->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{m_btnBackColor, m_sliderOpacity, m_labelOpacity, m_sliderRadius,
                                                       m_labelRadius})
         w->setEnabled(on);

@@ -7,6 +7,8 @@
 
 #include <QFont>
 
+#include <utility>
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -39,8 +41,8 @@ public:
     // Between the record's font and a Qt font; sizes are pixels at 96 dpi.
     static QFont FontOf(const TextToolSettings& info);
     static void SetFont(TextToolSettings& info, const QFont& font);
-    // The first max characters of text, never cutting a character in two.
-    static CString FirstCharacters(const QString& text, int max);
+    // The first max bytes of the text's UTF-8, never cutting a character in two.
+    static CString FirstBytes(const QString& text, int max);
 
 protected:
     void OnInitDialog() override;
@@ -51,9 +53,12 @@ protected:
 
 private:
     void ShowColors();
-    void EnableBackground();
+    void EnableBackground(bool on);
+    // Refuses what an insertion brings beyond the record's limit.
+    void LimitText(int position, int added);
     bool PickColor(COLORREF& color);
 
     class QSyntaxHighlighter* m_characterBack;
     TextToolSettings m_preset;
+    std::pair<int, int> m_lastInsert{0, 0};  // position and length of the last edit
 };

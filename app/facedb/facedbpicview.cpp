@@ -8,6 +8,7 @@
 #include "app/services/appservices.h"
 #include "app/facedb/facesample.h"
 #include "app/facedb/facestore.h"
+#include "platform/image/qtconvert.h"
 #include "platform/ui/msgbox.h"
 #include "app/facedb/qtext.h"
 
@@ -136,7 +137,7 @@ void CFaceDBPicView::Relayout()
         }
         m_cells.emplace_back(left, top, left + size.width(), top + size.height());
         left += size.width() + kMargin;
-        m_images.push_back(m_pictures[i]->IsValid() ? m_pictures[i]->ToQImage() : QImage());
+        m_images.push_back(m_pictures[i]->IsValid() ? ToQImage(*m_pictures[i]) : QImage());
     }
     if (m_nSelected >= m_nCount) m_nSelected = m_nCount - 1;
     const QSize content = ContentSize();

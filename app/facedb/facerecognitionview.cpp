@@ -1,6 +1,7 @@
 #include "app/facedb/facerecognitionview.h"
 
 #include "app/commandids.h"
+#include "platform/image/qtconvert.h"
 #include "platform/ui/document.h"
 #include "app/facedb/facerecogdoc.h"
 #include "app/facedb/recogids.h"
@@ -59,7 +60,7 @@ CFaceRecognitionView::CFaceRecognitionView()
 void CFaceRecognitionView::SetImage(const CFaceImage* image)
 {
     m_bHasImage = image != nullptr;
-    m_wndPicture->SetImage(image && image->IsValid() ? image->ToQImage() : QImage());
+    m_wndPicture->SetImage(image && image->IsValid() ? ToQImage(*image) : QImage());
 }
 
 QWidget* CFaceRecognitionView::PictureControl() const { return m_wndPicture; }

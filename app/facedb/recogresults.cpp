@@ -1,6 +1,7 @@
 #include "app/facedb/recogresults.h"
 
 #include "platform/image/faceimage.h"
+#include "platform/image/qtconvert.h"
 #include "app/facedb/facestore.h"
 #include "app/facedb/recogsamples.h"
 
@@ -23,7 +24,7 @@ std::vector<RecogResultEntry> BuildResultEntries(const std::vector<foundFace>& r
             entry.name = info->name;
             const CString path = CFaceStore::PicturePath(info->picPath);
             CFaceImage picture;
-            if (!path.IsEmpty() && picture.Load(path)) entry.picture = picture.ToQImage();
+            if (!path.IsEmpty() && picture.Load(path)) entry.picture = ToQImage(picture);
         }
         entries.push_back(std::move(entry));
     }

@@ -14,6 +14,7 @@
 #include "app/services/appservices.h"
 #include "platform/image/faceimage.h"
 #include "platform/image/formatids.h"
+#include "platform/image/qtconvert.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -169,7 +170,7 @@ void AddPictureOperations(std::vector<ImageOperation>& rows)
                     .enable = [](const CFaceImage& p) { return p.GetNumColors() != 0; }});
     // The clipboard of the desktop takes the picture without a failure to report.
     rows.push_back({.id = ID_EDIT_COPY,
-                    .run = [](CFaceImage& p, OpRun&) { QGuiApplication::clipboard()->setImage(p.ToQImage()); },
+                    .run = [](CFaceImage& p, OpRun&) { QGuiApplication::clipboard()->setImage(ToQImage(p)); },
                     .thread = OpThread::Ui,
                     .undoStep = false,
                     .changesPicture = false,

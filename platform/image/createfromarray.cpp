@@ -1,5 +1,4 @@
-// Pictures made from caller memory: pixel arrays and QImages.
-#include <QImage>
+// Pictures made from caller memory: pixel arrays.
 #include <cstring>
 
 #include "platform/image/faceimage.h"
@@ -32,30 +31,6 @@ bool CFaceImage::CreateFromArray(const std::uint8_t* array, int width, int heigh
             dst[3 * x + 1] = src[4 * x + 1];
             dst[3 * x + 2] = src[4 * x + 2];
             alpha[x] = src[4 * x + 3];
-        }
-    }
-    return true;
-}
-
-bool CFaceImage::CreateFromQImage(const QImage& image)
-{
-    if (image.isNull()) {
-        Destroy();
-        SetLastError("No picture");
-        return false;
-    }
-    const bool alpha = image.hasAlphaChannel();
-    const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (!Create(src.width(), src.height(), alpha ? 32 : 24)) return false;
-    for (int y = 0; y < src.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(src.height() - 1 - y));
-        std::uint8_t* dst = GetBits(y);
-        std::uint8_t* a = alpha ? AlphaGetPointer(0, y) : nullptr;
-        for (int x = 0; x < src.width(); ++x) {
-            dst[3 * x] = static_cast<std::uint8_t>(qBlue(line[x]));
-            dst[3 * x + 1] = static_cast<std::uint8_t>(qGreen(line[x]));
-            dst[3 * x + 2] = static_cast<std::uint8_t>(qRed(line[x]));
-            if (a) a[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
         }
     }
     return true;

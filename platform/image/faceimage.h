@@ -30,14 +30,10 @@
 #include "platform/image/imagefile.h"
 #include "platform/image/formatids.h"
 #include "platform/image/hugepages.h"
-#include <QImage>
-#include "app/imagetypes.h"
 #include "platform/image/pixelcap.h"
 
 // Pixel memory from calloc: large blocks come zeroed from the system without
 // being written, so a decoder's first write is the only touch of each page.
-class QImage;
-
 template <typename T>
 struct ZeroedAllocator {
     using value_type = T;
@@ -100,8 +96,6 @@ public:
     // bottom row); with it, the top row.
     bool CreateFromArray(const std::uint8_t* array, int width, int height, int bpp, int bytesPerLine,
                          bool flipImage);
-    // From a QImage (rows from the top); alpha is kept when the format has it.
-    bool CreateFromQImage(const QImage& image);
     // Sets every byte of the pixel data to value (palette pictures: index).
     void Clear(std::uint8_t value = 0);
     // Back to an empty, invalid picture; the information stays.
@@ -547,11 +541,6 @@ public:
     // pixels) as the clipboard holds them.
     bool CreateFromDIB(const std::uint8_t* dib, size_t size);
     std::vector<std::uint8_t> EncodeDIB();
-
-    // --- drawing ----------------------------------------------------------
-    // The picture rows from the top for painting: RGB32, or ARGB32 when it has
-    // alpha (channel scaled by AlphaGetMax, alpha palette, transparent index).
-    QImage ToQImage() const;
 
     // --- worker state -----------------------------------------------------
     long GetProgress() const { return m_progress.load(std::memory_order_relaxed); }

@@ -30,7 +30,7 @@ int SpanEnd(const QRect& r)
 }
 }  // namespace
 
-CBandProgressCtrl::CBandProgressCtrl(QWidget* parent) : QWidget(parent)
+CBandProgressCtrl::CBandProgressCtrl(QWidget* parent) : QFrame(parent)
 {
     QPalette pal = QApplication::palette();
     COLORREF caption = FromQColor(pal.color(QPalette::Active, QPalette::Highlight));
@@ -178,7 +178,8 @@ void CBandProgressCtrl::paintEvent(QPaintEvent*)
 {
     // Qt composes the widget off screen and copies it once: no flicker.
     QPainter p(this);
-    Paint(p, rect());
+    Paint(p, contentsRect());
+    drawFrame(&p);
 }
 
 QImage CBandProgressCtrl::Render(QSize size)

@@ -8,8 +8,8 @@
 #include "platform/base/colour.h"
 #include "platform/base/cstring.h"
 
+#include <QFrame>
 #include <QRect>
-#include <QWidget>
 
 #include <initializer_list>
 #include <vector>
@@ -41,7 +41,8 @@ struct BandDrawInfo {
     int pos, lower, upper;
 };
 
-class CBandProgressCtrl : public QWidget {
+// A frame style (QFrame::Box) is the window's border: the bar paints inside it.
+class CBandProgressCtrl : public QFrame {
     Q_OBJECT
 public:
     explicit CBandProgressCtrl(QWidget* parent = nullptr);

@@ -9,6 +9,30 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+// The tab bar's border around the area and its tabs, with a 3-D edge: shadow
+// at the top and left, highlight at the bottom and right.
+class TabBarFrame : public QWidget {
+public:
+    TabBarFrame() { setObjectName("MDITabFrame"); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+};
+
+}  // namespace
+
 CMDIClientPane::CMDIClientPane()
 {
     m_font.setFamilies({"Times New Roman", "Liberation Serif", "DejaVu Serif"});
@@ -35,9 +59,10 @@ bool CMDIClientPane::AttachToFrame(CMDIFrameWnd* frame)
     m_pFrame = frame;
     QMdiArea* area = frame->MdiArea();
     frame->takeCentralWidget();
-    m_pContainer = new QWidget;
+    m_pContainer = new TabBarFrame;
     auto* layout = new QVBoxLayout(m_pContainer);
-    layout->setContentsMargins(0, 0, 0, 0);
+    const int margin = CMDITabBar::kMargin;
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
     layout->addWidget(area, 1);
     m_wndTabs = new CMDITabBar(this, m_pContainer);

@@ -17,20 +17,14 @@
 #include <algorithm>
 
 CMDITabBar::CMDITabBar(CMDIClientPane* pane, QWidget* parent)
-    : QTabBar(parent), m_pPane(pane), m_pMenu(MenuBuild::NewMenu())
+    : CTabRows(parent), m_pPane(pane), m_pMenu(MenuBuild::NewMenu())
 {
     setObjectName("MDITabBar");
-    setShape(QTabBar::RoundedSouth);
-    setExpanding(false);
-    setUsesScrollButtons(true);
-    setElideMode(Qt::ElideNone);
     setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(true);
-    setIconSize(QSize(16, 16));
     MenuBuild::Item(m_pMenu, ID_FILE_CLOSE, "关闭窗口(&C)");
-    // Not currentChanged: removing a tab emits that too.
-    connect(this, &QTabBar::tabBarClicked, this, &CMDITabBar::Activate);
-    connect(this, &QTabBar::tabBarDoubleClicked, this, &CMDITabBar::OnDoubleClicked);
+    connect(this, &CTabRows::tabBarClicked, this, &CMDITabBar::Activate);
+    connect(this, &CTabRows::tabBarDoubleClicked, this, &CMDITabBar::OnDoubleClicked);
     m_timer.start(kSyncPeriodMs, this);
 }
 
@@ -59,7 +53,7 @@ void CMDITabBar::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_timer.timerId())
         UpdateTabs(true);
     else
-        QTabBar::timerEvent(event);
+        CTabRows::timerEvent(event);
 }
 
 int CMDITabBar::FindTab(const QObject* child) const
@@ -190,16 +184,16 @@ void CMDITabBar::OnDoubleClicked(int index)
 void CMDITabBar::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::RightButton) {
-        QTabBar::mousePressEvent(event);
+        CTabRows::mousePressEvent(event);
         return;
     }
     // The clicked tab's window becomes active first, so that closing
-    // closes the window the user pointed at.
+    // closes the window the user pointed at; on empty space it closes the
+    // active one.
     int index = tabAt(event->position().toPoint());
-    if (index >= 0) {
+    if (index >= 0)
         Activate(index);
-        m_pMenu->popup(event->globalPosition().toPoint());
-    }
+    m_pMenu->popup(event->globalPosition().toPoint());
     event->accept();
 }
 

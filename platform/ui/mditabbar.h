@@ -2,12 +2,14 @@
 // area, with the window's icon and its document's title. A timer and the
 // area's own events keep the tabs in step with the windows; clicking a tab
 // activates its window, double-clicking maximises or restores it, and the
-// right button offers closing that window.
+// right button offers closing a window: the clicked tab's, or on the bar's
+// empty space the active one.
 #pragma once
+
+#include "platform/ui/tabrows.h"
 
 #include <QBasicTimer>
 #include <QPointer>
-#include <QTabBar>
 
 #include <vector>
 
@@ -15,10 +17,12 @@ class CMDIClientPane;
 class QMdiSubWindow;
 class QMenu;
 
-class CMDITabBar : public QTabBar {
+class CMDITabBar : public CTabRows {
     Q_OBJECT
 public:
     static constexpr int kSyncPeriodMs = 500;
+    // The border the bar keeps around the pane and its tabs.
+    static constexpr int kMargin = 5;
 
     explicit CMDITabBar(CMDIClientPane* pane, QWidget* parent = nullptr);
     ~CMDITabBar() override;

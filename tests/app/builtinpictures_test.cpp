@@ -4,6 +4,7 @@
 
 #include "app/commandids.h"
 #include "app/demodoc.h"
+#include "platform/image/qtconvert.h"
 #include "platform/ui/doctemplate.h"
 #include "platform/image/faceimage.h"
 #include "platform/ui/msgbox.h"
@@ -171,7 +172,7 @@ TEST_F(DemoFiles, AnimationIsWrittenWithItsFramesCommentAndLoops)
         EXPECT_EQ(frame.GetFrameDelay(), delays[i]);
         EXPECT_EQ(frame.GetDisposalMethod(), 2);
         // Premultiplied: see-through pixels compare equal whatever colour they hold.
-        shown.push_back(frame.ToQImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        shown.push_back(ToQImage(frame).convertToFormat(QImage::Format_ARGB32_Premultiplied));
         EXPECT_EQ(qAlpha(shown.back().pixel(0, shown.back().height() - 1)), 0);
     }
     EXPECT_EQ(shown[0], shown[6]);

@@ -98,6 +98,30 @@ TEST_F(UpdaterDialog, StartsWithBlankLabelsAndTheBoxTicked)
     EXPECT_FALSE(dialog.windowIcon().isNull());
 }
 
+TEST(UpdaterDialogLook, TheDownloadBarHasABorderThatShowsItEmptyAndFramesItFull)
+{
+    CUpdaterDlg dialog(UpdaterSettings{"http://127.0.0.1:1/update/", ""});
+    CBandProgressCtrl& bar = *dialog.m_progress;
+    const QRgb border = bar.palette().color(QPalette::WindowText).rgb();
+    const QRgb back = qRgb(GetRValue(bar.GetBkColor()), GetGValue(bar.GetBkColor()), GetBValue(bar.GetBkColor()));
+    ASSERT_NE(border, back);
+    const int w = bar.width(), h = bar.height();
+    const QPoint edges[] = {{0, 0}, {w / 2, 0}, {w - 1, h / 2}, {w / 2, h - 1}, {0, h - 1}};
+
+    bar.SetRange(0, 100);
+    bar.SetPos(0);
+    QImage empty = bar.grab().toImage();
+    for (QPoint at : edges) EXPECT_EQ(empty.pixel(at), border) << at.x() << "," << at.y();
+    EXPECT_EQ(empty.pixel(w / 2, h / 2), back);
+
+    bar.SetPos(100);
+    QImage full = bar.grab().toImage();
+    for (QPoint at : edges) EXPECT_EQ(full.pixel(at), border) << at.x() << "," << at.y();
+    const COLORREF stop = bar.GetBarColors().front();
+    for (QPoint at : {QPoint(1, 1), QPoint(w - 2, h - 2)})
+        EXPECT_EQ(full.pixel(at), qRgb(GetRValue(stop), GetGValue(stop), GetBValue(stop)));
+}
+
 struct MessageCase {
     const char* name;
     std::function<void(CUpdateWorld&)> setUp;

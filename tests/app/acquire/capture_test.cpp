@@ -1,6 +1,7 @@
 // "捕捉窗口" on a real X11 display (run under xvfb-run, no window manager):
 // which windows are listed, and the captured pixels of a known window, also
 // partly off the screen, of the desktop, and of a window that went away.
+#include "platform/image/qtconvert.h"
 #include "tests/app/acquire/acquiretestsupport.h"
 
 #include "app/acquire/capturewindowdlg.h"
@@ -115,7 +116,7 @@ CDemoDoc* Capture(AcquireWorld& world, const QString& title, const std::function
 
 ::testing::AssertionResult Shows(const CFaceImage& picture, const QImage& expected)
 {
-    const QImage got = picture.ToQImage();
+    const QImage got = ToQImage(picture);
     if (got.size() != expected.size())
         return ::testing::AssertionFailure() << "size " << got.width() << "x" << got.height();
     for (int y = 0; y < got.height(); ++y)

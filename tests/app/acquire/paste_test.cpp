@@ -5,6 +5,7 @@
 
 #include "app/acquire/clipboardpicture.h"
 #include "platform/image/imagefile.h"
+#include "platform/image/qtconvert.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -62,7 +63,7 @@ TEST(Paste, AnImagePastesPixelForPixel)
 {
     AcquireWorld world;
     const std::unique_ptr<CFaceImage> source = Gradient(37, 23);
-    QGuiApplication::clipboard()->setImage(source->ToQImage());
+    QGuiApplication::clipboard()->setImage(ToQImage(*source));
     Pump();
     const int number = world.run->app->Services().ImageNumber();
     CDemoDoc* doc = Paste(world);

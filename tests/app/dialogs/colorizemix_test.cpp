@@ -98,6 +98,45 @@ TEST(ColorizeDlg, ACancelledChooserChangesNoField)
     CColorDialog::SetModalHook(prev);
 }
 
+TEST(ColorizeDlg, TheChooserReadsTheBlendFieldWithTheOthers)
+{
+    struct Case {
+        const char* blend;
+        bool chooserRuns;
+        const char* shownAfter;
+    };
+    const Case cases[] = {
+        {"300", false, "300"},  // beyond 8 bits: refused like any field
+        {"half", false, "half"},
+        {" 07", true, "7"},  // read, and shown again as a number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blend);
+        int runs = 0;
+        auto prev = CColorDialog::SetModalHook([&](CColorDialog&) {
+            ++runs;
+            return IDOK;
+        });
+        MessageLog log;
+        CColorizeDlg dlg;
+        ModalAnswer answer([&](CImageDlg& d) {
+            Paste(dlg.m_editBlend, c.blend);
+            dlg.m_editHue->setFocus();
+            dlg.m_btnColor->click();
+            EXPECT_EQ(Text(dlg.m_editBlend), c.shownAfter);
+            if (!c.chooserRuns) {
+                EXPECT_EQ(dlg.focusWidget(), dlg.m_editBlend);
+            }
+            d.m_btnCancel->click();
+        });
+        dlg.DoModal();
+        CColorDialog::SetModalHook(prev);
+        EXPECT_EQ(runs, c.chooserRuns ? 1 : 0);
+        EXPECT_EQ(log.texts.size(), c.chooserRuns ? 0u : 1u);
+        EXPECT_EQ(dlg.m_nBlend, 50);  // members wait for OK
+    }
+}
+
 TEST(MixDlg, PreviewScaleKeepsTheLongerSideAt200)
 {
     EXPECT_FLOAT_EQ(CMixDlg::PreviewScale(800, 400), 0.25f);

@@ -11,11 +11,13 @@
 #include "app/dialogs/resampledlg.h"
 #include "app/dialogs/skewdlg.h"
 #include "app/dialogs/textdlg.h"
+#include "app/textstamp.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -253,11 +255,21 @@ TEST(TextDlg, BackgroundCheckEnablesItsControlsAndFontAndColoursComeFromTheChoos
         return IDOK;
     });
     ASSERT_EQ(RunWithOk(dlg, [&] {
-                  EXPECT_FALSE(dlg.m_sliderOpacity->isEnabled());
-                  EXPECT_FALSE(dlg.m_btnBackColor->isEnabled());
+                  // Open, the background's controls are usable though the
+                  // flag is off; clicks on the check then decide.
+                  const std::vector<QWidget*> background{dlg.m_btnBackColor, dlg.m_sliderOpacity, dlg.m_labelOpacity,
+                                                         dlg.m_sliderRadius, dlg.m_labelRadius};
+                  EXPECT_FALSE(dlg.m_checkBackground->isChecked());
+                  auto expectEnabled = [&](bool on) {
+                      for (QWidget* w : background) EXPECT_EQ(w->isEnabled(), on) << w->metaObject()->className();
+                  };
+                  expectEnabled(true);
                   dlg.m_checkBackground->click();
-                  EXPECT_TRUE(dlg.m_sliderOpacity->isEnabled());
-                  EXPECT_TRUE(dlg.m_labelRadius->isEnabled());
+                  expectEnabled(true);
+                  dlg.m_checkBackground->click();
+                  expectEnabled(false);
+                  dlg.m_checkBackground->click();
+                  expectEnabled(true);
                   dlg.m_btnFont->click();
                   EXPECT_EQ(dlg.m_editText->font().family(), "DejaVu Serif");
                   dlg.m_btnTextColor->click();
@@ -276,18 +288,43 @@ TEST(TextDlg, BackgroundCheckEnablesItsControlsAndFontAndColoursComeFromTheChoos
     EXPECT_EQ(dlg.m_textInfo.backColor, RGB(200, 100, 50));
 }
 
-TEST(TextDlg, KeepsTheFirst4095CharactersWithoutCuttingOneInTwo)
+TEST(TextDlg, TheEditHoldsAtMostTheStampsBytesAndRefusesWhatAnInsertionBringsBeyond)
 {
-    // 4094 letters and then a character outside the basic plane, which Qt
-    // holds as two units: it is the 4095th character and stays whole.
-    const QString face = QString::fromUcs4(U"\U0001F600");
-    const QString text = QString(4094, 'a') + face + "tail";
-    CTextDlg dlg;
-    ASSERT_EQ(RunWithOk(dlg, [&] { dlg.m_editText->setPlainText(text); }), IDOK);
-    const QString kept = QString::fromUtf8(dlg.m_textInfo.text.GetString());
-    EXPECT_EQ(kept.size(), 4096);
-    EXPECT_TRUE(kept.endsWith(face));
-    EXPECT_EQ(CTextDlg::FirstCharacters("漢字かな", 3), "漢字か");
+    const QString smile = QString::fromUcs4(U"\U0001F600");  // 4 bytes, two UTF-16 units
+    const QString ren(2000, QChar(0x4EBA));                     // 人: 3 bytes each
+    struct Case {
+        const char* name;
+        QString preset, pasted;
+        int cursor;  // where the paste goes
+        QString kept;
+    };
+    const Case cases[] = {
+        {"2,000 CJK characters", "", ren, 0, QString(1365, QChar(0x4EBA))},
+        {"a character that would straddle the limit", "", QString(4093, 'a') + smile + "b", 0, QString(4093, 'a')},
+        {"a character that just fits", "", QString(4091, 'a') + smile + "b", 0, QString(4091, 'a') + smile},
+        {"typing into a full text keeps its end", QString(4094, 'a') + "z", "xy", 0, QString(4094, 'a') + "z"},
+        {"a paste in the middle takes what fits", QString(4090, 'a') + "z", "12345678", 10,
+         QString(10, 'a') + "1234" + QString(4080, 'a') + "z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTextDlg dlg;
+        dlg.m_textInfo.text = CString(c.preset.toStdString());
+        ASSERT_EQ(RunWithOk(dlg, [&] {
+                      QTextCursor cursor = dlg.m_editText->textCursor();
+                      cursor.setPosition(c.cursor);
+                      dlg.m_editText->setTextCursor(cursor);
+                      dlg.m_editText->insertPlainText(c.pasted);
+                      EXPECT_EQ(dlg.m_editText->toPlainText().size(), c.kept.size());
+                  }),
+                  IDOK);
+        EXPECT_EQ(QString::fromUtf8(dlg.m_textInfo.text.GetString()), c.kept);
+        // What the dialog keeps is what the stamp draws.
+        CFaceImage::tagTextInfo stamp;
+        ToKitTextInfo(dlg.m_textInfo, stamp);
+        EXPECT_STREQ(stamp.text, dlg.m_textInfo.text.GetString());
+    }
+    EXPECT_EQ(CTextDlg::FirstBytes("漢字かな", 10), "漢字か");
 }
 
 TEST(OptionsDlg, CodecOptionsOpenOnTheirRadiosAndComeBackAsCodes)

@@ -5,6 +5,7 @@
 
 #include "app/commandids.h"
 #include "app/imageops/imageoperation.h"
+#include "platform/image/qtconvert.h"
 #include "platform/ui/cmdui.h"
 
 #include <QPointer>
@@ -58,7 +59,7 @@ TEST(ImageOperation, GreyScaleRunsAsAJobOnACopyAndUndoBringsTheColoursBack)
     EXPECT_TRUE(IsGrey(*doc->GetPicture()));
     EXPECT_EQ(doc->GetUndoLevel(), 1);
     EXPECT_EQ(world.Pane(2).rfind("花费时间(s): ", 0), 0u) << world.Pane(2);
-    EXPECT_EQ(doc->GetSnapshot().pixel(10, 10), doc->GetPicture()->ToQImage().pixel(10, 10)) << "the views show it";
+    EXPECT_EQ(doc->GetSnapshot().pixel(10, 10), ToQImage(*doc->GetPicture()).pixel(10, 10)) << "the views show it";
 
     ASSERT_TRUE(frame->SendCommand(ID_EDIT_UNDO));
     EXPECT_TRUE(SamePixels(*doc->GetPicture(), *Gradient(64, 48)));

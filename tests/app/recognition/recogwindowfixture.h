@@ -20,6 +20,8 @@
 #include "platform/ui/statusbar.h"
 #include "app/services/appservices.h"
 
+#include "platform/image/qtconvert.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
@@ -40,7 +42,7 @@ inline CFaceImage Face(COLORREF colour)
 inline bool ReadOrl(int person, int index, CFaceImage& face)
 {
     const QImage image(QString(ORVANE_TEST_DATA "/orl/s%1/%2.pgm").arg(person).arg(index));
-    return !image.isNull() && face.CreateFromQImage(image.convertToFormat(QImage::Format_RGB32));
+    return !image.isNull() && CreateFromQImage(face, image.convertToFormat(QImage::Format_RGB32));
 }
 
 class RecogWindowTest : public RecogDirTest {

@@ -2,6 +2,7 @@
 // step with the windows, and what clicks and drags on it do.
 #include "tests/app/shell/shelltestsupport.h"
 
+#include "platform/image/qtconvert.h"
 #include "platform/ui/stdcmdids.h"
 
 #include <QIcon>
@@ -117,13 +118,96 @@ TEST_F(Tabs, RightClickClosesTheClickedWindowNotTheActiveOne)
     EXPECT_EQ(Texts().join("|").toStdString(), "Orvane1");
 }
 
+TEST_F(Tabs, ManyWindowsWrapIntoRowsThatAllShowInsideTheBar)
+{
+    world.Frame()->resize(800, 700);
+    std::vector<CDemoDoc*> docs;
+    for (int i = 0; i < 30; ++i)
+        docs.push_back(Picture());
+    ASSERT_TRUE(Synced());
+    Pump();
+    ASSERT_GT(Bar()->RowCount(), 1);
+    const QRect inside = Bar()->rect();
+    for (int i = 0; i < Bar()->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(inside.contains(Bar()->tabRect(i))) << Bar()->tabRect(i).y() << " in " << inside.height();
+        for (int j = i + 1; j < Bar()->count(); ++j)
+            EXPECT_FALSE(Bar()->tabRect(i).intersects(Bar()->tabRect(j))) << j;
+    }
+    // The rows fill the width; the current tab's row lies next to the area.
+    EXPECT_EQ(Bar()->tabRect(0).left(), 0);
+    EXPECT_EQ(Bar()->tabRect(29).top(), 0);
+
+    // A tab of another row: a click activates its window and brings its row
+    // next to the area.
+    ASSERT_NE(Bar()->tabRect(0).top(), 0);
+    QTest::mouseClick(Bar(), Qt::LeftButton, {}, TabCentre(0));
+    Pump();
+    EXPECT_EQ(Current(), FrameOf(docs[0]));
+    EXPECT_EQ(Bar()->tabRect(0).top(), 0);
+    for (int i = 0; i < Bar()->count(); ++i)
+        EXPECT_TRUE(inside.contains(Bar()->tabRect(i))) << i;
+
+    // Fewer windows, fewer rows.
+    for (size_t i = 1; i < docs.size(); ++i)
+        FrameOf(docs[i])->DestroyWindow();
+    Pump();
+    EXPECT_EQ(Bar()->RowCount(), 1);
+}
+
+TEST_F(Tabs, TheBarKeepsAFivePixelBorderWithA3DEdgeAroundTheAreaAndTheTabs)
+{
+    Picture();
+    ASSERT_TRUE(Synced());
+    Pump();
+    QWidget* frame = Bar()->parentWidget();
+    QWidget* area = world.Frame()->MdiArea();
+    const int w = frame->width(), h = frame->height();
+    EXPECT_EQ(area->geometry().topLeft(), QPoint(5, 5));
+    EXPECT_EQ(area->geometry().right(), w - 6);
+    EXPECT_EQ(Bar()->geometry().bottom(), h - 6);
+    EXPECT_EQ(Bar()->geometry().top(), area->geometry().bottom() + 1);
+
+    const QImage edge = frame->grab().toImage();
+    const QRgb shadow = frame->palette().color(QPalette::Dark).rgb();
+    const QRgb light = frame->palette().color(QPalette::Light).rgb();
+    ASSERT_NE(shadow, light);
+    EXPECT_EQ(edge.pixel(w / 2, 0), shadow);
+    EXPECT_EQ(edge.pixel(0, h / 2), shadow);
+    EXPECT_EQ(edge.pixel(w / 2, h - 1), light);
+    EXPECT_EQ(edge.pixel(w - 1, h / 2), light);
+}
+
+TEST_F(Tabs, RightClickOnTheEmptySpaceOffersClosingTheActiveWindow)
+{
+    CDemoDoc* a = Picture();
+    CDemoDoc* b = Picture();
+    ASSERT_TRUE(Synced());
+    world.Frame()->MdiArea()->setActiveSubWindow(FrameOf(a));
+    Pump();
+    QPointer<CDemoDoc> closedA(a), keptB(b);
+    const QPoint empty(Bar()->width() - 4, Bar()->height() / 2);
+    ASSERT_EQ(Bar()->tabAt(empty), -1);
+
+    QTest::mouseClick(Bar(), Qt::RightButton, {}, empty);
+    Pump();
+    QMenu* menu = Bar()->ContextMenu();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(Current(), FrameOf(a));
+    menu->actions()[0]->trigger();
+    menu->hide();
+    Pump();
+    EXPECT_TRUE(closedA.isNull());
+    EXPECT_FALSE(keptB.isNull());
+}
+
 TEST_F(Tabs, DragOverATabActivatesItAndNothingDropsThere)
 {
     CDemoDoc* a = Picture();
     Picture();
     ASSERT_TRUE(Synced());
     QFile file(world.Path("dropped.png"));
-    ASSERT_TRUE(Gradient(8, 8)->ToQImage().save(&file, "PNG"));
+    ASSERT_TRUE(ToQImage(*Gradient(8, 8)).save(&file, "PNG"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(world.Path("dropped.png"))});
 

@@ -10,6 +10,7 @@
 #include "app/qttranslations.h"
 #include "app/textsettings.h"
 #include "platform/image/formatids.h"
+#include "platform/image/qtconvert.h"
 #include "platform/ui/menubuild.h"
 #include "platform/ui/selectwindowdlg.h"
 #include "platform/ui/stdcmdids.h"
@@ -330,7 +331,7 @@ namespace {
 TEST(FileOpen, OpensTheChosenFileAndSaysWhatIsWrongWithIt)
 {
     ImageDocWorld world;
-    ASSERT_TRUE(Gradient(8, 8)->ToQImage().save(world.Path("scan"), "PNG"));
+    ASSERT_TRUE(ToQImage(*Gradient(8, 8)).save(world.Path("scan"), "PNG"));
     world.dialogAnswer = world.Path("scan");
     world.run->Frame()->SendCommand(ID_FILE_OPEN);
     Pump();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/image/faceimage.h"
+#include "platform/image/qtconvert.h"
 #include "tests/platform/image/testpictures.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST(ImageCodecs, PngPaletteTransparency)
     CFaceImage back;
     ASSERT_TRUE(back.Decode(bytes.data(), bytes.size(), FORMAT_PNG));
     EXPECT_EQ(back.GetTransIndex(), 3);
-    EXPECT_EQ(qAlpha(back.ToQImage().pixel(3, 5)), 0);  // index 3 at (3, 0) from the bottom
+    EXPECT_EQ(qAlpha(ToQImage(back).pixel(3, 5)), 0);  // index 3 at (3, 0) from the bottom
 
     // Partial palette alpha comes back as palette alpha.
     CFaceImage soft = MakeIndexed(4, 4, 4);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/image/faceimage.h"
+#include "platform/image/qtconvert.h"
 #include "tests/platform/image/testpictures.h"
 
 TEST(FaceImage, EmptyPictureIsInvalidAndSafe)
@@ -48,7 +49,7 @@ TEST(FaceImage, RowsCountFromTheBottom)
     ASSERT_TRUE(image.CreateFromArray(&rows[0][0], 1, 3, 24, 4, false));
     EXPECT_EQ(image.GetPixelColor(0, 0).rgbRed, 10);
     // The QImage for drawing has the top row first.
-    EXPECT_EQ(qRed(image.ToQImage().pixel(0, 0)), 30);
+    EXPECT_EQ(qRed(ToQImage(image).pixel(0, 0)), 30);
 }
 
 TEST(FaceImage, CreateFromArray32BitsKeepsAlpha)

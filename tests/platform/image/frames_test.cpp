@@ -11,6 +11,7 @@
 #include "platform/image/faceimage.h"
 #include "platform/image/faceimagegif.h"
 #include "platform/image/faceimagetif.h"
+#include "platform/image/qtconvert.h"
 #include "tests/platform/image/testpictures.h"
 
 namespace {
@@ -160,8 +161,8 @@ TEST(ImageFrames, GifAnimationKeepsFramesDelaysAndTransparency)
         EXPECT_EQ(back.GetFrameDelay(), sequence[i]->GetFrameDelay());
         EXPECT_EQ(back.GetDisposalMethod(), 2);
         // Opaque pixels are the frame's; transparent ones are see-through.
-        const QImage shown = back.ToQImage();
-        const QImage wanted = sequence[i]->ToQImage();
+        const QImage shown = ToQImage(back);
+        const QImage wanted = ToQImage(*sequence[i]);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 24; ++x) {
                 const QRgb a = shown.pixel(x, y), b = wanted.pixel(x, y);
@@ -226,10 +227,10 @@ TEST(ImageFrames, GifDisposalComposesLikeAViewer)
     ASSERT_TRUE(writer.Encode(&file, frames, 3, FORMAT_GIF)) << writer.GetLastError();
     const std::vector<std::uint8_t> bytes = Bytes(file);
 
-    const QImage second = ReadFrame(bytes, 1, FORMAT_GIF).ToQImage();
+    const QImage second = ToQImage(ReadFrame(bytes, 1, FORMAT_GIF));
     EXPECT_EQ(second.pixel(0, 0), qRgb(0, 255, 0));    // green on top of red
     EXPECT_EQ(second.pixel(5, 3), qRgb(255, 0, 0));
-    const QImage third = ReadFrame(bytes, 2, FORMAT_GIF).ToQImage();
+    const QImage third = ToQImage(ReadFrame(bytes, 2, FORMAT_GIF));
     EXPECT_EQ(third.pixel(0, 0), qRgb(0, 0, 255));     // the new frame
     EXPECT_EQ(qAlpha(third.pixel(1, 0)), 0);           // green area cleared
     EXPECT_EQ(third.pixel(5, 3), qRgb(255, 0, 0));     // red stays

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/image/faceimage.h"
+#include "platform/image/qtconvert.h"
 #include "tests/platform/image/testpictures.h"
 
 namespace {
@@ -113,7 +114,7 @@ const std::vector<Widening>& WideningOperations()
         {"Mix", [](CFaceImage& i) { return i.Mix(MakeGradient(4, 4), CFaceImage::OpScreen, 1, 1); }},
         {"Light", [](CFaceImage& i) { return i.Light(10, 10); }},
         {"AlphaStrip", [](CFaceImage& i) { return i.AlphaStrip(); }},
-        {"ToQImage", [](CFaceImage& i) { return !i.ToQImage().isNull(); }},
+        {"ToQImage", [](CFaceImage& i) { return !ToQImage(i).isNull(); }},
         {"DIB", [](CFaceImage& i) { return !i.GetDIB().empty(); }},
     };
     return operations;

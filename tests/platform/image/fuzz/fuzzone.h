@@ -11,6 +11,7 @@
 
 #include "platform/image/faceimage.h"
 #include "platform/image/faceimagejpg.h"
+#include "platform/image/qtconvert.h"
 
 // True when the main decoder accepted the bytes.
 inline bool FuzzOne(const std::uint8_t* data, size_t size)
@@ -27,7 +28,7 @@ inline bool FuzzOne(const std::uint8_t* data, size_t size)
     const bool decoded = image.Decode(file, length, type);
     if (decoded) {
         // A decoded picture must be whole: touch every pixel and write it again.
-        (void)image.ToQImage();
+        (void)ToQImage(image);
         CImageMemFile out;
         out.Open();
         image.Encode(&out, FORMAT_BMP);
