@@ -107,7 +107,6 @@ public:
             m_status = StatusCode(line);
             m_announced = -1;
             m_chunked = false;
-            m_inHead = true;
             if (m_status < 100) Stop(FetchError::BadResponse, "the server's status line is malformed");
             return;
         }
@@ -157,8 +156,6 @@ public:
     FetchError StopError() const { return m_stop; }
     const CString& StopReason() const { return m_stopReason; }
     bool IsSuccess() const { return m_status >= 200 && m_status < 300; }
-    // True when the last complete head was a redirect, which libcurl follows.
-    bool AtRedirect() const { return !m_inHead && m_status >= 300 && m_status < 400; }
     long Status() const { return static_cast<long>(m_status); }
     CString StatusReason() const
     {
@@ -170,7 +167,6 @@ public:
 private:
     void OnHeadersEnd()
     {
-        m_inHead = false;
         if (m_status >= 100 && m_status < 200) return;  // interim response; the real one follows
         m_result.status = Status();
         m_result.announced = m_chunked ? -1 : m_announced;
@@ -193,7 +189,6 @@ private:
     std::int64_t m_status = 0;
     std::int64_t m_announced = -1;
     bool m_chunked = false;
-    bool m_inHead = false;
     FetchError m_stop = FetchError::None;
     CString m_stopReason;
 };
@@ -210,14 +205,15 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user)
     return static_cast<Transfer*>(user)->OnBody(data, size * count) ? size * count : 0;
 }
 
+// redirecting: the failure is a redirect's to a scheme not allowed.
 // answered: the request went out, so what failed came from the server.
-FetchError ErrorOfCode(CURLcode code, const Transfer& transfer, bool answered)
+FetchError ErrorOfCode(CURLcode code, bool redirecting, bool answered)
 {
     switch (code) {
     case CURLE_OK: return FetchError::None;
     // The first address was checked before, so an unsupported scheme is a
     // redirect's; libcurl says the same of an HTTP/0.9 answer.
-    case CURLE_UNSUPPORTED_PROTOCOL: return transfer.AtRedirect() ? FetchError::RefusedRedirect : FetchError::BadResponse;
+    case CURLE_UNSUPPORTED_PROTOCOL: return redirecting ? FetchError::RefusedRedirect : FetchError::BadResponse;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
 #if LIBCURL_VERSION_NUM >= 0x080600
@@ -363,7 +359,11 @@ FetchResult HttpFetch(const FetchRequest& request)
         const CString detail = errorText[0] ? CString(errorText) : CString(curl_easy_strerror(code));
         long requestSize = 0;
         const bool answered = curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize) == CURLE_OK && requestSize > 0;
-        return Fail(std::move(result), ErrorOfCode(code, transfer, answered), detail);
+        // A refused redirect leaves its own address as the current one.
+        const char* current = nullptr;
+        const bool redirecting = curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current &&
+                                 !HasAllowedScheme(CString(current));
+        return Fail(std::move(result), ErrorOfCode(code, redirecting, answered), detail);
     }
     if (!transfer.IsSuccess()) return Fail(std::move(result), FetchError::HttpStatus, transfer.StatusReason());
     result.error = FetchError::None;

@@ -77,6 +77,7 @@ TEST_P(FetchTable, EndsAsExpected)
     server.Serve("/file", c.response);
     server.Serve("/ok", HttpTestResponse::Ok("the target"));
     server.Serve("/loop", HttpTestResponse::Redirect("/loop"));
+    server.Serve("/http09", HttpTestResponse::Raw("no status line\n"));
 
     FetchLimits limits = ShortLimits();
     limits.stallTimeout = c.stall;
@@ -131,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                   FetchError::BadResponse, 0, ""},
         FetchCase{"StatusOf20", HttpTestResponse::Raw("HTTP/1.1 20 OK\r\nContent-Length: 2\r\n\r\nhi"),
                   FetchError::BadResponse, 0, ""},
+        FetchCase{"RedirectToHttp09", HttpTestResponse::Redirect("/http09"), FetchError::BadResponse, 302, ""},
         FetchCase{"HeaderLineOf10MB", HttpTestResponse::Raw(kHugeHeaderLine), FetchError::BadResponse, 0, ""}),
     [](const ::testing::TestParamInfo<FetchCase>& info) { return std::string(info.param.name); });
 
