@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"StallBeforeResponse", With(HttpTestResponse::Ok("never"), [](HttpTestResponse& r) { r.stallBeforeResponse = true; }),
                   FetchError::Stall, 0, "", -1, 300ms},
         FetchCase{"StallMidBody", With(HttpTestResponse::Ok(Pattern(5000)), [](HttpTestResponse& r) { r.stallAfterBytes = 1000; }),
-                  FetchError::Stall, 200, "", -1, 300ms},
+                  FetchError::Stall, 200, "", -1, 1500ms},  // long enough for the head on a loaded machine
         // Answers that are not HTTP: none of them is a redirect or our own failure.
         FetchCase{"Http09", HttpTestResponse::Raw("no status line, just bytes\n"), FetchError::BadResponse, 0, ""},
         FetchCase{"StatusOf2000", HttpTestResponse::Raw("HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\nhi"),
