@@ -1,11 +1,10 @@
 #include "app/safesave.h"
 
+#include "platform/base/replacetarget.h"
 #include "platform/image/faceimage.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -37,24 +36,19 @@ bool SaveReplacing(CFaceImage& image, const CString& path, int imageType, CStrin
 bool WriteReplacing(const CString& path, const std::function<bool(std::FILE*)>& encode, const CFaceImage& reasons,
                     CString& error)
 {
-    // Write through a symbolic link to the file it names, and keep the mode
-    // of the file being replaced.
-    std::string target = path.str();
-    mode_t mode = NewFileMode();
-    struct stat st {};
-    if (stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            error = Reason(path, EISDIR);
-            return false;
-        }
-        if (access(target.c_str(), W_OK) != 0) {
-            error = Reason(path, errno);
-            return false;
-        }
-        char resolved[PATH_MAX];
-        if (realpath(target.c_str(), resolved)) target = resolved;
-        mode = st.st_mode & 07777;
+    // A link is written through to its file; only a regular file is replaced.
+    ReplaceTarget found;
+    CString refused;
+    if (!FindReplaceTarget(path, LinkRule::Follow, found, refused)) {
+        error.Format("Cannot write %s: %s", path.GetString(), refused.GetString());
+        return false;
     }
+    if (found.exists && access(found.path, W_OK) != 0) {
+        error = Reason(path, errno);
+        return false;
+    }
+    const std::string target = found.path.str();
+    const mode_t mode = found.exists ? found.mode : NewFileMode();
 
     std::string::size_type slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);

@@ -1,6 +1,8 @@
 // Writing a picture file without ever destroying the file it replaces: the
 // picture is encoded into a temporary file beside the target, which is renamed
-// over the target only when the whole write succeeded.
+// over the target only when the whole write succeeded. A symbolic link is
+// written through to its file and keeps pointing there; a device, FIFO or
+// socket is refused and left alone.
 #pragma once
 
 #include "platform/base/cstring.h"

@@ -121,6 +121,8 @@ bool CAutoUpdater::Fetch(const CString& url, const CString& localName, std::int6
     request.limits.maxBytes = cap;
     request.limits.connectTimeout = m_limits.connectTimeout;
     request.limits.stallTimeout = m_limits.stallTimeout;
+    request.limits.minBytesPerSecond = m_limits.minBytesPerSecond;
+    request.limits.rateWindow = m_limits.rateWindow;
     request.limits.maxRedirects = kMaxRedirects;
     request.abort = m_cancel;
     request.sink = [&](const std::uint8_t* data, size_t size) {

@@ -54,6 +54,10 @@ struct UpdateFileInfo {
 struct UpdateLimits {
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds stallTimeout{60000};
+    // The rate floor of every fetch (see FetchLimits); the window is twice the
+    // stall limit, so silence is reported as a stall.
+    std::int64_t minBytesPerSecond = 1024;
+    std::chrono::milliseconds rateWindow{120000};
     std::int64_t maxListBytes = 1 << 20;
     std::int64_t maxSignatureBytes = 256 << 10;
     std::int64_t maxFileBytes = std::int64_t(512) << 20;

@@ -47,7 +47,7 @@ public:
     CString m_strURL;
     std::vector<std::uint8_t> m_data;
     std::size_t m_nSize = 0;
-    // Size cap, connect timeout, stall limit and redirects of a transfer.
+    // Size cap, connect timeout, stall limit, rate floor and redirects of a transfer.
     FetchLimits m_limits;
     CString m_strError;
 

@@ -1,5 +1,7 @@
 #include "app/registry/modulefile.h"
 
+#include "platform/base/replacetarget.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -63,6 +65,12 @@ bool ReplaceFile(const CString& source, const CString& dir, const CString& name,
 {
     const CString target = dir + "/" + name;
     if (SameFile(source, target)) return true;
+    ReplaceTarget found;
+    CString refused;
+    if (!FindReplaceTarget(target, LinkRule::Replace, found, refused)) {
+        error = "cannot write " + target + ": " + refused;
+        return false;
+    }
 
     CFileDescriptor in(open(source, O_RDONLY | O_CLOEXEC));
     struct stat st;

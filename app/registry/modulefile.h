@@ -8,7 +8,9 @@
 
 // Copies source to dir/name through a temporary file in dir that is renamed
 // over the target, so a module loaded from the old file keeps running on it and
-// no reader ever sees half a file. Copying a file onto itself does nothing.
+// no reader ever sees half a file. Copying a file onto itself does nothing. A
+// link at the target is replaced, never followed out of dir; a device, FIFO or
+// socket there is refused and left alone.
 // On failure the target is unchanged and error says why.
 bool ReplaceModuleFile(const CString& source, const CString& dir, const CString& name, CString& error);
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string_view>
 
@@ -48,6 +49,51 @@ std::int64_t ParseLength(std::string_view s)
     return value;
 }
 
+// The code of a status line ("HTTP/1.1 200 OK"): exactly three digits after
+// the version; -1 for anything else, such as "HTTP/1.1 2000".
+std::int64_t StatusCode(std::string_view line)
+{
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos) return -1;
+    const std::string_view rest = TrimLine(line.substr(space + 1));
+    const std::string_view code = rest.substr(0, 3);
+    if (code.size() != 3 || (rest.size() > 3 && rest[3] != ' ')) return -1;
+    return ParseLength(code);
+}
+
+// Body bytes over the last window, from samples taken as the fetch runs; the
+// window's start is found within an eighth of it.
+class RateFloor {
+public:
+    RateFloor(const FetchLimits& limits, Clock::time_point start)
+        : m_minPerSecond(limits.minBytesPerSecond), m_window(limits.rateWindow), m_start(start)
+    {
+        m_samples.push_back({start, 0});
+    }
+
+    bool TooSlow(Clock::time_point now, std::int64_t received)
+    {
+        if (m_minPerSecond <= 0 || m_window.count() <= 0) return false;
+        if (now - m_samples.back().time >= m_window / 8) m_samples.push_back({now, received});
+        if (now - m_start < m_window) return false;
+        // The newest sample at least a window old is the baseline; older ones go.
+        while (m_samples.size() > 1 && now - m_samples[1].time >= m_window) m_samples.pop_front();
+        const Sample& base = m_samples.front();
+        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(now - base.time).count();
+        return (received - base.received) * 1000 < m_minPerSecond * span;
+    }
+
+private:
+    struct Sample {
+        Clock::time_point time;
+        std::int64_t received;
+    };
+    std::int64_t m_minPerSecond;
+    Clock::duration m_window;
+    Clock::time_point m_start;
+    std::deque<Sample> m_samples;
+};
+
 class Transfer {
 public:
     Transfer(const FetchRequest& request, FetchResult& result) : m_request(request), m_result(result) {}
@@ -58,11 +104,10 @@ public:
     {
         m_lastActivity = Clock::now();
         if (line.starts_with("HTTP/")) {
-            const size_t space = line.find(' ');
-            const std::string_view code = space == std::string_view::npos ? std::string_view() : line.substr(space + 1, 3);
-            m_status = ParseLength(code);
+            m_status = StatusCode(line);
             m_announced = -1;
             m_chunked = false;
+            if (m_status < 100) Stop(FetchError::BadResponse, "the server's status line is malformed");
             return;
         }
         const std::string_view trimmed = TrimLine(line);
@@ -160,11 +205,21 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user)
     return static_cast<Transfer*>(user)->OnBody(data, size * count) ? size * count : 0;
 }
 
-FetchError ErrorOfCode(CURLcode code)
+// redirecting: the failure is a redirect's to a scheme not allowed.
+// answered: the request went out, so what failed came from the server.
+FetchError ErrorOfCode(CURLcode code, bool redirecting, bool answered)
 {
     switch (code) {
     case CURLE_OK: return FetchError::None;
-    case CURLE_UNSUPPORTED_PROTOCOL: return FetchError::RefusedRedirect;  // the first URL was checked before
+    // The first address was checked before, so an unsupported scheme is a
+    // redirect's; libcurl says the same of an HTTP/0.9 answer.
+    case CURLE_UNSUPPORTED_PROTOCOL: return redirecting ? FetchError::RefusedRedirect : FetchError::BadResponse;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+#endif
+        return FetchError::BadResponse;
     case CURLE_URL_MALFORMAT: return FetchError::BadUrl;
     case CURLE_TOO_MANY_REDIRECTS: return FetchError::TooManyRedirects;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -178,7 +233,8 @@ FetchError ErrorOfCode(CURLcode code)
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR: return FetchError::Tls;
     case CURLE_FILESIZE_EXCEEDED: return FetchError::TooLarge;
-    case CURLE_OUT_OF_MEMORY:
+    // Older libcurl reports a header line past its limit as out of memory.
+    case CURLE_OUT_OF_MEMORY: return answered ? FetchError::BadResponse : FetchError::Internal;
     case CURLE_FAILED_INIT: return FetchError::Internal;
     default: return FetchError::Transfer;
     }
@@ -217,6 +273,8 @@ const char* FetchErrorName(FetchError error)
     case FetchError::Connect: return "cannot connect";
     case FetchError::Tls: return "TLS failure";
     case FetchError::Stall: return "stalled";
+    case FetchError::TooSlow: return "too slow";
+    case FetchError::BadResponse: return "malformed answer";
     case FetchError::TooLarge: return "too large";
     case FetchError::HttpStatus: return "HTTP status";
     case FetchError::Transfer: return "transfer failed";
@@ -261,6 +319,7 @@ FetchResult HttpFetch(const FetchRequest& request)
 
     // The multi interface lets the loop look at the abort flag and the stall
     // clock between waits instead of sitting inside one blocking call.
+    RateFloor rate(request.limits, Clock::now());
     int running = 1;
     while (running) {
         if (curl_multi_perform(curl.multi, &running) != CURLM_OK) {
@@ -278,6 +337,14 @@ FetchResult HttpFetch(const FetchRequest& request)
             transfer.Stop(FetchError::Stall, reason);
             break;
         }
+        if (rate.TooSlow(Clock::now(), result.received)) {
+            CString reason;
+            reason.Format("less than %lld bytes a second arrived over %lld s",
+                          static_cast<long long>(request.limits.minBytesPerSecond),
+                          static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(request.limits.rateWindow).count()));
+            transfer.Stop(FetchError::TooSlow, reason);
+            break;
+        }
         curl_multi_poll(curl.multi, nullptr, 0, kPollMs, nullptr);
     }
 
@@ -290,7 +357,13 @@ FetchResult HttpFetch(const FetchRequest& request)
         return Fail(std::move(result), transfer.StopError(), transfer.StopReason());
     if (code != CURLE_OK) {
         const CString detail = errorText[0] ? CString(errorText) : CString(curl_easy_strerror(code));
-        return Fail(std::move(result), ErrorOfCode(code), detail);
+        long requestSize = 0;
+        const bool answered = curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize) == CURLE_OK && requestSize > 0;
+        // A refused redirect leaves its own address as the current one.
+        const char* current = nullptr;
+        const bool redirecting = curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current &&
+                                 !HasAllowedScheme(CString(current));
+        return Fail(std::move(result), ErrorOfCode(code, redirecting, answered), detail);
     }
     if (!transfer.IsSuccess()) return Fail(std::move(result), FetchError::HttpStatus, transfer.StatusReason());
     result.error = FetchError::None;

@@ -1,7 +1,8 @@
 // One HTTP(S) GET over libcurl, bounded on every side: only http and https
 // (also for redirects), a size cap checked on the announced length and while
-// receiving, a connect timeout, a stall limit, an abort flag. Downloads are
-// outside input; a fetch never waits longer or takes more than it was told.
+// receiving, a connect timeout, a stall limit, a floor on the rate, an abort
+// flag. Downloads are outside input; a fetch never waits longer or takes more
+// than it was told.
 #pragma once
 
 #include "platform/base/cstring.h"
@@ -20,6 +21,13 @@ struct FetchLimits {
     // The fetch ends when no byte arrives for this long (waiting for the
     // response included).
     std::chrono::milliseconds stallTimeout{30000};
+    // The fetch ends when fewer than minBytesPerSecond body bytes a second
+    // arrived over the last rateWindow; the first window, counted from the
+    // start, is the grace period for connecting and the headers. A server that
+    // drips a byte now and then never trips the stall limit, but this. The
+    // floor is far below any working link (a 9600 bit/s modem gives 1200).
+    std::int64_t minBytesPerSecond = 1024;
+    std::chrono::milliseconds rateWindow{60000};
     int maxRedirects = 5;
 };
 
@@ -32,6 +40,8 @@ enum class FetchError {
     Connect,           // refused, unreachable, or the connect timeout passed
     Tls,               // handshake or certificate
     Stall,             // no byte for the stall limit
+    TooSlow,           // the body arrived slower than the rate floor
+    BadResponse,       // not an HTTP answer: no or a malformed status line, a header too long
     TooLarge,          // announced or received more than maxBytes
     HttpStatus,        // the final status is not 2xx; its body is not read
     Transfer,          // connection broken, body shorter than announced, bad framing

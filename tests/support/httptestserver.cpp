@@ -97,6 +97,13 @@ HttpTestResponse HttpTestResponse::Redirect(std::string location, int status)
     return response;
 }
 
+HttpTestResponse HttpTestResponse::Raw(std::string raw)
+{
+    HttpTestResponse response;
+    response.raw = std::move(raw);
+    return response;
+}
+
 CHttpTestServer::CHttpTestServer()
 {
     ClearProxyEnvironment();
@@ -326,11 +333,40 @@ void CHttpTestServer::HandleConnection(int fd)
     }
 }
 
+// Sends the first limit bytes of data, in trickle pieces (chunk-framed when
+// the response is chunked); false when the client or the server went.
+bool CHttpTestServer::SendPieces(int fd, size_t index, const std::string& data, size_t limit,
+                                 const HttpTestResponse& response)
+{
+    const bool chunked = response.raw.empty() && response.framing == HttpTestResponse::Framing::Chunked;
+    const size_t piece = response.trickleBytes ? response.trickleBytes : chunked ? response.chunkBytes : limit;
+    for (size_t sent = 0; sent < limit;) {
+        const size_t n = std::min(sent == 0 && response.trickleAfter ? response.trickleAfter : piece ? piece : limit,
+                                  limit - sent);
+        if (chunked) {
+            char size[32];
+            const int length = snprintf(size, sizeof size, "%zx\r\n", n);
+            if (!SendAll(fd, size, static_cast<size_t>(length), index, false)) return false;
+        }
+        if (!SendAll(fd, data.data() + sent, n, index, true)) return false;
+        if (chunked && !SendAll(fd, "\r\n", 2, index, false)) return false;
+        sent += n;
+        if (response.trickleBytes && sent < limit && !Hold(fd, response.trickleInterval)) return false;
+    }
+    return true;
+}
+
 bool CHttpTestServer::Respond(int fd, size_t index, const HttpTestResponse& response)
 {
     if (response.stallBeforeResponse) {
         Hold(fd, std::chrono::milliseconds(-1));
         return false;
+    }
+    if (!response.raw.empty()) {
+        do {
+            if (!SendPieces(fd, index, response.raw, response.raw.size(), response)) return false;
+        } while (response.repeatRaw && Hold(fd, response.trickleInterval));
+        return !response.repeatRaw;
     }
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + ReasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
@@ -345,21 +381,7 @@ bool CHttpTestServer::Respond(int fd, size_t index, const HttpTestResponse& resp
     if (!SendAll(fd, head.data(), head.size(), index, false)) return false;
 
     const size_t limit = std::min(response.stallAfterBytes, response.body.size());
-    const size_t piece = response.trickleBytes ? response.trickleBytes
-                         : response.framing == HttpTestResponse::Framing::Chunked ? response.chunkBytes
-                                                                                 : limit;
-    for (size_t sent = 0; sent < limit;) {
-        const size_t n = std::min(piece ? piece : limit, limit - sent);
-        if (response.framing == HttpTestResponse::Framing::Chunked) {
-            char size[32];
-            const int length = snprintf(size, sizeof size, "%zx\r\n", n);
-            if (!SendAll(fd, size, static_cast<size_t>(length), index, false)) return false;
-        }
-        if (!SendAll(fd, response.body.data() + sent, n, index, true)) return false;
-        if (response.framing == HttpTestResponse::Framing::Chunked && !SendAll(fd, "\r\n", 2, index, false)) return false;
-        sent += n;
-        if (response.trickleBytes && sent < limit && !Hold(fd, response.trickleInterval)) return false;
-    }
+    if (!SendPieces(fd, index, response.body, limit, response)) return false;
     if (response.stallAfterBytes < response.body.size()) {
         Hold(fd, std::chrono::milliseconds(-1));
         return false;

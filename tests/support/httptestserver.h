@@ -37,10 +37,18 @@ struct HttpTestResponse {
     // Send the body trickleBytes at a time, one piece every trickleInterval.
     size_t trickleBytes = 0;
     std::chrono::milliseconds trickleInterval{0};
+    // Bytes sent at once before the trickle starts.
+    size_t trickleAfter = 0;
+    // Sent as it stands instead of a composed response (head and body, well
+    // formed or not), trickled like a body; counted as body bytes.
+    std::string raw;
+    // Send raw again and again, trickleInterval apart, until the client leaves.
+    bool repeatRaw = false;
 
     static HttpTestResponse Ok(std::string body, Framing framing = Framing::Length);
     static HttpTestResponse Status(int status, std::string body);
     static HttpTestResponse Redirect(std::string location, int status = 302);
+    static HttpTestResponse Raw(std::string raw);
 };
 
 struct HttpTestRequest {
@@ -83,6 +91,7 @@ private:
     HttpTestResponse Lookup(const std::string& target) const;
     // True when the whole response was sent.
     bool Respond(int fd, size_t index, const HttpTestResponse& response);
+    bool SendPieces(int fd, size_t index, const std::string& data, size_t limit, const HttpTestResponse& response);
     bool SendAll(int fd, const char* data, size_t size, size_t index, bool body);
     bool Hold(int fd, std::chrono::milliseconds timeout);
     void Finish(size_t index);

@@ -103,6 +103,15 @@ TEST_P(ResultTable, EndsWithItsResultAndKeepsTheProgramDirectory)
 
 const std::string kA = Bytes(5000, 5), kB = Bytes(6000, 6), kC = Bytes(7000, 7);
 
+// A byte every 50 ms: never silent for the stall limit, far below the floor.
+HttpTestResponse Dripping(const std::string& body)
+{
+    HttpTestResponse r = HttpTestResponse::Ok(body);
+    r.trickleBytes = 1;
+    r.trickleInterval = 50ms;
+    return r;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Results, ResultTable,
     ::testing::Values(
@@ -207,6 +216,18 @@ INSTANTIATE_TEST_SUITE_P(
                        w.server.Serve("/update/a.txt", stall);
                    },
                    kUpdateFileFailed, {}, "no data arrived"},
+        ResultCase{"DrippingList",
+                   [](CUpdateWorld& w, CRecordingOwner&) {
+                       w.Publish({{"a.txt", "1", 0, kA}});
+                       w.server.Serve("/update/autoupdate.txt", Dripping(kA));
+                   },
+                   kUpdateListFailed, {"autoupdate.txt.sig", "a.txt"}, "bytes a second"},
+        ResultCase{"DrippingFile",
+                   [](CUpdateWorld& w, CRecordingOwner&) {
+                       w.Publish({{"a.txt", "1", 0, kA}});
+                       w.server.Serve("/update/a.txt", Dripping(kA));
+                   },
+                   kUpdateFileFailed, {}, "bytes a second"},
         ResultCase{"RedirectToFile",
                    [](CUpdateWorld& w, CRecordingOwner&) {
                        w.Publish({{"a.txt", "1", 0, kA}});

@@ -142,6 +142,8 @@ int CUpdateWorld::Run(CRecordingOwner& owner, const std::atomic<bool>* cancel)
     UpdateLimits limits;
     limits.connectTimeout = 2000ms;
     limits.stallTimeout = 3000ms;  // short, yet long for a loaded test machine
+    limits.minBytesPerSecond = 100;
+    limits.rateWindow = 4000ms;  // longer than the stall limit, so silence stays a stall
     engine.SetLimits(limits);
     const int result = engine.CheckAndUpdate(CString(Base()));
     lastError = engine.GetErrorText();

@@ -49,6 +49,8 @@ FetchLimits TestLimits()
     FetchLimits limits;
     limits.connectTimeout = 2s;
     limits.stallTimeout = 1s;
+    limits.minBytesPerSecond = 100;
+    limits.rateWindow = 1500ms;  // longer than the stall limit, so silence stays a stall
     return limits;
 }
 
@@ -159,14 +161,33 @@ TEST_F(DownloadTest, EveryFailureShowsOneMessageAndMakesNothing)
     server.Serve("/tofile.png", HttpTestResponse::Redirect("file:///etc/hostname"));
     server.Serve("/stall.png", stallFirst);
     server.Serve("/stallmidway.png", stallMidway);
+    HttpTestResponse drip = HttpTestResponse::Ok(big);
+    drip.trickleBytes = 1;
+    drip.trickleInterval = 50ms;
+    server.Serve("/drip.png", drip);
+    HttpTestResponse interim = HttpTestResponse::Raw("HTTP/1.1 100 Continue\r\n\r\n");
+    interim.repeatRaw = true;
+    interim.trickleInterval = 50ms;
+    server.Serve("/continue.png", interim);
+    server.Serve("/http09.png", HttpTestResponse::Raw(png));
+    server.Serve("/status2000.png", HttpTestResponse::Raw("HTTP/1.1 2000 OK\r\nContent-Length: 3\r\n\r\nabc"));
+    server.Serve("/hugeheader.png", HttpTestResponse::Raw("HTTP/1.1 200 OK\r\nX-Filler: " + std::string(10 << 20, 'a') +
+                                                          "\r\n\r\n" + png));
 
     const char* const kDownload = "An error occurred while downloading the file\n";
     const char* const kConnect = "cannot connect to remote server\n";
+    const char* const kTooSlow = "bytes a second";
     struct Case {
         std::string url;
         const char* message;
+        const char* reason = "";
     };
     const Case cases[] = {
+        {server.Url("/drip.png"), kDownload, kTooSlow},
+        {server.Url("/continue.png"), kDownload, kTooSlow},
+        {server.Url("/http09.png"), kDownload},
+        {server.Url("/status2000.png"), kDownload},
+        {server.Url("/hugeheader.png"), kDownload},
         {server.Url("/missing.png"), kDownload},
         {server.Url("/toftp.png"), kDownload},
         {server.Url("/tofile.png"), kDownload},
@@ -185,6 +206,7 @@ TEST_F(DownloadTest, EveryFailureShowsOneMessageAndMakesNothing)
         ASSERT_EQ(o.messages.size(), 1u);
         EXPECT_TRUE(StartsWith(o.messages[0], c.message)) << o.messages[0];
         EXPECT_GT(o.messages[0].size(), std::string(c.message).size()) << "the reason follows";
+        EXPECT_NE(o.messages[0].find(c.reason), std::string::npos) << o.messages[0];
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/dialogs/colordialog.h"
 #include "app/dialogs/palettedlg.h"
 #include "app/dialogs/palettefile.h"
+#include "tests/support/specialfiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -195,6 +196,22 @@ TEST(PaletteDlg, SavingWritesTheRiffPaletteThatLoadsBack)
     other.LoadPaletteFile(CString(path.toStdString()));
     EXPECT_TRUE(log.texts.empty());
     EXPECT_EQ(other.m_palette[1], (RGBQUAD{5, 6, 7, 8}));
+}
+
+TEST(PaletteDlg, SavingOntoANamedPipeIsRefusedAndLeavesIt)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("pipe.pal").toStdString();
+    ASSERT_TRUE(MakeFifo(path));
+    MessageLog log;
+    CPaletteDlg dlg;
+    Grey(dlg, 16);
+    dlg.SavePaletteFile(CString(path));
+    ASSERT_EQ(log.texts.size(), 1u);
+    EXPECT_NE(log.texts[0].find("named pipe"), std::string::npos) << log.texts[0];
+    EXPECT_EQ(NodeType(path), static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"pipe.pal"});
 }
 
 TEST(PaletteDlg, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporary)

@@ -2,6 +2,7 @@
 // zoom with its pane texts, Save As round trips and failures, and closing
 // while a worker runs.
 #include "tests/support/imagedoctestsupport.h"
+#include "tests/support/specialfiles.h"
 
 #include "app/commandids.h"
 #include "app/imagetypes.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <thread>
 #include <sys/resource.h>
@@ -348,6 +350,53 @@ TEST(ImageDocument, FailedSaveKeepsTheOldFileByteForByte)
     ASSERT_EQ(world.messages.size(), 2u);
     EXPECT_NE(world.messages[1].find("keep.txt"), std::string::npos);
     EXPECT_TRUE(doc->GetPathName().IsEmpty());
+}
+
+TEST(ImageDocument, SaveAsOntoASpecialFileIsRefusedAndALinkKeepsPointing)
+{
+    ImageDocWorld world;
+    char pattern[] = "/tmp/orvane-save-XXXXXX";  // short: a socket path has a small limit
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    ASSERT_TRUE(MakeFifo(dir + "/fifo.bmp"));
+    ASSERT_TRUE(MakeSocketNode(dir + "/socket.bmp"));
+    ASSERT_EQ(symlink("/dev/null", (dir + "/null.bmp").c_str()), 0);
+    CDemoDoc* doc = world.NewDocument(Gradient(8, 8));
+
+    const struct {
+        const char* name;
+        mode_t type;
+        const char* kind;
+    } refused[] = {
+        {"fifo.bmp", S_IFIFO, "named pipe"},
+        {"socket.bmp", S_IFSOCK, "socket"},
+        {"null.bmp", S_IFLNK, "device"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        world.messages.clear();
+        world.dialogAnswer = QString::fromStdString(dir + "/" + c.name);
+        EXPECT_FALSE(doc->DoSave(CString(), true));  // returns at once: nothing opens the pipe
+        ASSERT_EQ(world.messages.size(), 1u);
+        EXPECT_NE(world.messages[0].find(c.name), std::string::npos) << world.messages[0];
+        EXPECT_NE(world.messages[0].find(c.kind), std::string::npos) << world.messages[0];
+        EXPECT_EQ(NodeType(dir + "/" + c.name), c.type);
+    }
+    EXPECT_EQ(LinkTarget(dir + "/null.bmp"), "/dev/null");
+
+    // A link to a picture: the picture is replaced, the link still names it.
+    ASSERT_TRUE(WriteFixture(QString::fromStdString(dir + "/real.bmp"), FORMAT_BMP));
+    ASSERT_EQ(symlink("real.bmp", (dir + "/link.bmp").c_str()), 0);
+    CDemoDoc* other = world.NewDocument(Gradient(30, 20));
+    world.dialogAnswer = QString::fromStdString(dir + "/link.bmp");
+    ASSERT_TRUE(other->DoSave(CString(), true)) << (world.messages.empty() ? "" : world.messages.back());
+    EXPECT_EQ(LinkTarget(dir + "/link.bmp"), "real.bmp");
+    CFaceImage back((dir + "/real.bmp").c_str(), FORMAT_BMP);
+    EXPECT_EQ(back.GetWidth(), 30);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 5u) << "no temporary file is left";
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ImageDocument, ClosingWhileAWorkerRunsWaitsForItWithoutBlocking)

@@ -1,6 +1,7 @@
 #include "app/registry/moduleinstaller.h"
 #include "platform/base/moduleloader.h"
 #include "tests/app/registry/registryfixture.h"
+#include "tests/support/specialfiles.h"
 
 #include <dlfcn.h>
 #include <fstream>
@@ -213,6 +214,29 @@ TEST_F(ModuleInstaller, AFailedCopyRecordsNothing)
     EXPECT_TRUE(Rows(ModuleKind::Detector).empty());
     EXPECT_TRUE(fs::is_directory(AppFile("det.so")));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);  // no temporary left
+}
+
+TEST_F(ModuleInstaller, ANamedPipeAtTheTargetIsLeftAloneAndALinkIsNotFollowed)
+{
+    ASSERT_TRUE(MakeFifo(AppFile("det.so").string()));
+    Reports("det.so", "1.0");
+    InstallOutcome outcome = InstallDetector("stub_detector");
+    EXPECT_EQ(outcome.result, InstallResult::CopyFailed);
+    EXPECT_NE(outcome.detail.Find("named pipe"), -1) << outcome.detail.GetString();
+    EXPECT_EQ(NodeType(AppFile("det.so").string()), static_cast<mode_t>(S_IFIFO));
+    EXPECT_TRUE(Rows(ModuleKind::Detector).empty());
+
+    // A link in the program directory is replaced by the module; what it named stays.
+    fs::remove(AppFile("det.so"));
+    const fs::path outside = m_dir.parent_path() / (m_dir.filename().string() + "-outside.so");
+    std::ofstream(outside) << "not touched";
+    fs::create_symlink(outside, AppFile("det.so"));
+    outcome = InstallDetector("stub_detector");
+    EXPECT_EQ(outcome.result, InstallResult::Installed) << outcome.detail.GetString();
+    EXPECT_FALSE(fs::is_symlink(AppFile("det.so")));
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not touched");
+    fs::remove(outside);
 }
 
 TEST_F(ModuleInstaller, ADatabaseErrorStillUnloadsTheChosenModule)

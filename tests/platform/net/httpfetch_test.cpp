@@ -77,6 +77,7 @@ TEST_P(FetchTable, EndsAsExpected)
     server.Serve("/file", c.response);
     server.Serve("/ok", HttpTestResponse::Ok("the target"));
     server.Serve("/loop", HttpTestResponse::Redirect("/loop"));
+    server.Serve("/http09", HttpTestResponse::Raw("no status line\n"));
 
     FetchLimits limits = ShortLimits();
     limits.stallTimeout = c.stall;
@@ -99,6 +100,7 @@ HttpTestResponse With(HttpTestResponse r, void (*change)(HttpTestResponse&))
 }
 
 const std::string kBig = Pattern(200 * 1024);
+const std::string kHugeHeaderLine = "HTTP/1.1 200 OK\r\nX-Filler: " + std::string(10 << 20, 'a') + "\r\n\r\nbody";
 
 INSTANTIATE_TEST_SUITE_P(
     Responses, FetchTable,
@@ -123,7 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"StallBeforeResponse", With(HttpTestResponse::Ok("never"), [](HttpTestResponse& r) { r.stallBeforeResponse = true; }),
                   FetchError::Stall, 0, "", -1, 300ms},
         FetchCase{"StallMidBody", With(HttpTestResponse::Ok(Pattern(5000)), [](HttpTestResponse& r) { r.stallAfterBytes = 1000; }),
-                  FetchError::Stall, 200, "", -1, 300ms}),
+                  FetchError::Stall, 200, "", -1, 1500ms},  // long enough for the head on a loaded machine
+        // Answers that are not HTTP: none of them is a redirect or our own failure.
+        FetchCase{"Http09", HttpTestResponse::Raw("no status line, just bytes\n"), FetchError::BadResponse, 0, ""},
+        FetchCase{"StatusOf2000", HttpTestResponse::Raw("HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\nhi"),
+                  FetchError::BadResponse, 0, ""},
+        FetchCase{"StatusOf20", HttpTestResponse::Raw("HTTP/1.1 20 OK\r\nContent-Length: 2\r\n\r\nhi"),
+                  FetchError::BadResponse, 0, ""},
+        FetchCase{"RedirectToHttp09", HttpTestResponse::Redirect("/http09"), FetchError::BadResponse, 302, ""},
+        FetchCase{"HeaderLineOf10MB", HttpTestResponse::Raw(kHugeHeaderLine), FetchError::BadResponse, 0, ""}),
     [](const ::testing::TestParamInfo<FetchCase>& info) { return std::string(info.param.name); });
 
 TEST(HttpFetch, RefusesOtherSchemesWithoutConnecting)
@@ -257,6 +267,59 @@ TEST(HttpFetch, TrickleSlowerThanStallLimitOverallStillCompletes)
     const FetchResult r = HttpFetch(Request(server.Url("/slow"), limits));
     ASSERT_TRUE(r.Ok()) << r.reason.GetString();
     EXPECT_EQ(Text(r), Pattern(200));
+}
+
+// A server that sends a little now and then never goes silent for the stall
+// limit; the rate floor ends it within about a window.
+TEST(HttpFetch, DrippingServersEndWithTheRateReason)
+{
+    CHttpTestServer server;
+    HttpTestResponse body = HttpTestResponse::Ok(Pattern(100000));
+    body.trickleBytes = 1;
+    body.trickleInterval = 50ms;
+    HttpTestResponse fastThenDrip = body;  // a good start does not buy a long drip
+    fastThenDrip.trickleAfter = 60000;
+    std::string lines = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 10000; ++i) lines += "X-Line: " + std::to_string(i) + "\r\n";
+    HttpTestResponse head = HttpTestResponse::Raw(lines);
+    head.trickleBytes = 1;
+    head.trickleInterval = 50ms;
+    HttpTestResponse interim = HttpTestResponse::Raw("HTTP/1.1 100 Continue\r\n\r\n");
+    interim.repeatRaw = true;
+    interim.trickleInterval = 50ms;
+    server.Serve("/body", body);
+    server.Serve("/fastthendrip", fastThenDrip);
+    server.Serve("/head", head);
+    server.Serve("/continue", interim);
+
+    FetchLimits limits = ShortLimits();
+    limits.maxBytes = 1 << 20;
+    limits.minBytesPerSecond = 1000;
+    limits.rateWindow = 1000ms;
+    for (const char* path : {"/body", "/fastthendrip", "/head", "/continue"}) {
+        SCOPED_TRACE(path);
+        const auto started = std::chrono::steady_clock::now();
+        const FetchResult r = HttpFetch(Request(server.Url(path), limits));
+        EXPECT_EQ(r.error, FetchError::TooSlow) << FetchErrorName(r.error) << ": " << r.reason.GetString();
+        EXPECT_NE(r.reason.Find("1000 bytes a second"), -1) << r.reason.GetString();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);  // a second or two unloaded
+    }
+    EXPECT_TRUE(server.WaitIdle(5s));  // every connection was dropped
+}
+
+TEST(HttpFetch, ASteadyTransferAboveTheFloorCompletes)
+{
+    CHttpTestServer server;
+    HttpTestResponse steady = HttpTestResponse::Ok(Pattern(60000));
+    steady.trickleBytes = 2000;
+    steady.trickleInterval = 100ms;  // 20000 bytes a second for 3 s
+    server.Serve("/steady", steady);
+    FetchLimits limits = ShortLimits();
+    limits.minBytesPerSecond = 1000;
+    limits.rateWindow = 1000ms;
+    const FetchResult r = HttpFetch(Request(server.Url("/steady"), limits));
+    ASSERT_TRUE(r.Ok()) << r.reason.GetString();
+    EXPECT_EQ(Text(r), Pattern(60000));
 }
 
 }  // namespace
