@@ -52,6 +52,7 @@ void CTwainClient::CloseManager()
     m_bManagerOpen = m_bSourceOpen = m_bScanning = false;
     m_bEnableWhenOpen = m_bOpenDefault = m_bLastRequestOpen = false;
     m_nPendingOpenClose = 0;
+    SetSearching(false);
 }
 
 CScanner& CTwainClient::Scanner()
@@ -69,6 +70,7 @@ bool CTwainClient::SelectDefaultSource()
 {
     if (!IsManagerLoaded())
         return false;
+    SetSearching(true);
     Scanner().ListDevices();
     return true;
 }
@@ -226,6 +228,7 @@ void CTwainClient::OnScanEvent(const ScanEvent& e)
 void CTwainClient::OnDevices(const ScanEvent& e)
 {
     m_devices = e.devices;
+    SetSearching(false);
     if (e.status == 0)
         m_bManagerOpen = true;
     if (m_pChooser)
@@ -240,7 +243,7 @@ void CTwainClient::OnDevices(const ScanEvent& e)
     if (m_bSourceSelected)
         PostOpen();
     else
-        Fail(e.status, e.text.empty() ? "No scanner found" : e.text);
+        Fail(e.status, e.text.empty() ? CScanSourceDlg::kNoScannerFound : e.text);
 }
 
 void CTwainClient::OnOpenOrClose(const ScanEvent& e)
@@ -299,6 +302,14 @@ void CTwainClient::Fail(int status, const std::string& text)
     m_status = CString(text);
     m_bEnableWhenOpen = false;
     OnAcquireFailed(m_status);
+}
+
+void CTwainClient::SetSearching(bool searching)
+{
+    if (searching == m_bSearching)
+        return;
+    m_bSearching = searching;
+    OnSearching(searching);
 }
 
 CString CTwainClient::DeviceLabel() const

@@ -72,6 +72,8 @@ public:
     virtual void OnImageTransferred(std::unique_ptr<CFaceImage> picture) = 0;
     // A device that could not be found or opened.
     virtual void OnAcquireFailed(const CString& text) {}
+    // The default source is being looked for, or no longer.
+    virtual void OnSearching(bool searching) {}
 
     CScanDlg* GetScanDialog() const;
 
@@ -93,6 +95,7 @@ private:
     void PostOpen();
     bool OpenOnItsWay() const { return m_bOpenDefault || (m_nPendingOpenClose > 0 && m_bLastRequestOpen); }
     void Fail(int status, const std::string& text);
+    void SetSearching(bool searching);
     CString DeviceLabel() const;
     void LockAccelerators(bool lock);
 
@@ -112,5 +115,6 @@ private:
     bool m_bEnableWhenOpen = false;  // an acquire waits for the device
     bool m_bOpenDefault = false;     // an open waits for the device list
     bool m_bScanning = false;
+    bool m_bSearching = false;
     int m_nPage = 0;
 };

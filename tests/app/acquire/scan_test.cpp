@@ -1,6 +1,7 @@
 // Scanning in the program, with the SANE test backend: choosing the source,
 // the scan dialog, pages as documents, the feeder, device errors, a slow
-// page that "关闭" ends, and the session across a cancelled program close.
+// page that "关闭" ends, a driver that dies mid-page, and the session across a
+// cancelled program close.
 #include "tests/app/acquire/acquiretestsupport.h"
 
 #include "app/acquire/scansourcedlg.h"
@@ -195,4 +196,23 @@ TEST(Scanning, ACancelledProgramCloseLeavesScanningWorking)
     EXPECT_TRUE(world.Frame()->close());
     EXPECT_FALSE(world.Acquire()->IsManagerLoaded());
     EXPECT_FALSE(world.Acquire()->GetScanDialog());
+}
+
+TEST(Scanning, ADriverThatDiesMidPageMakesNoPictureShowsWhyAndTheNextScanWorks)
+{
+    TestScanners scanners;
+    AcquireWorld world;
+    CScanHelperProcess::SetCommand(FaultyScanHelper("crash-mid-page"));
+    ASSERT_TRUE(world.OpenScanDialog());
+    ASSERT_TRUE(world.ScanDialog()->SetValue("resolution", "100"));
+    ASSERT_TRUE(world.Scan());
+    EXPECT_TRUE(world.Documents().empty());
+    EXPECT_TRUE(world.messages.empty());
+    EXPECT_EQ(world.ScanDialog()->GetStatus(), "扫描仪驱动意外退出");
+    EXPECT_TRUE(world.ScanDialogUp()) << "the user may try again";
+
+    CScanHelperProcess::SetCommand({ScanHelperProgram()});
+    ASSERT_TRUE(world.Scan());
+    ASSERT_EQ(world.Documents().size(), 1u);
+    EXPECT_EQ(world.ScanDialog()->GetStatus(), "1 page(s) scanned");
 }
