@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/image/faceimage.h"
+#include "tests/support/testtempdir.h"
 #include "tests/platform/image/testpictures.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::vector<std::uint8_t> EncodeToMemory(CFaceImage& image, int type)
 
 std::string TestPath(const char* name)
 {
-    return std::string(ORVANE_TEST_DIR) + "/" + name;
+    return TestTempDir() + "/" + name;
 }
 
 struct RoundTrip {
