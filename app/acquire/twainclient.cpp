@@ -38,10 +38,10 @@ void CTwainClient::UnloadManager()
 void CTwainClient::CloseManager()
 {
     DisableDataSource();
-    // Closing the device and leaving the library happen on the scanner
-    // thread, which answers no more; its answers still queued are dropped
-    // with the context. A job waits for the thread (a while, for a driver
-    // that hangs), so the program does not exit under the driver.
+    // The scanner thread ends the helper (killing it after a second if its
+    // driver hangs) and answers no more; its answers still queued are
+    // dropped with the context. A job waits for the thread, so the program
+    // does not exit and leave the helper behind.
     if (m_scanner) {
         auto ending = std::make_shared<CJobSlot>();
         m_jobs.Start(*ending, nullptr, [ending, wait = m_scanner->EndWaiter()] { wait(); }, [] {});

@@ -5,7 +5,7 @@
 //   -> source open (a device is open) -> source enabled (its scan dialog is
 //   up) -> transferring (a scan runs) -> back to enabled.
 //
-// The library starts on the first scan command, on the scanner thread; no
+// The scanner's helper process starts on the first scan command; no
 // call here waits for the device: requests are posted and the states follow
 // the answers. No failure shows a message box; the scan dialog's status line
 // and the failure hook say what went wrong.

@@ -25,8 +25,10 @@ constexpr auto kShutdownWait = 5s;
 // The longest the helper may stay silent while it answers a request or
 // sends a page: listing network scanners or warming a lamp takes a while.
 constexpr auto kAnswerWait = 60000ms;
-// A cancel the helper has not confirmed in this time is not coming.
+// A cancel the helper has not confirmed in this time is not coming, nor a
+// device closed after this time.
 constexpr auto kCancelWait = 2000ms;
+constexpr auto kCloseWait = 5000ms;
 // A helper asked to quit that has not ended in this time is killed.
 constexpr auto kQuitGrace = 1000ms;
 // How often a wait for the helper looks for a cancel or a shutdown.
@@ -83,7 +85,8 @@ private:
     bool EnsureHelper(std::string& error);
     // Sends a request and waits for its answer; on any failure the helper
     // is killed and error says why.
-    bool Ask(const CScanMessage& request, std::uint32_t answerType, CScanMessage& answer, std::string& error);
+    bool Ask(const CScanMessage& request, std::uint32_t answerType, CScanMessage& answer, std::string& error,
+             std::chrono::milliseconds wait = kAnswerWait);
     int OpenInHelper(const std::string& device, std::vector<ScanOption>& options, std::string& text);
     bool ReadStatus(CScanMessage& answer, int& status, std::string& text);
     // Kills the helper; the text the user sees for why.
@@ -228,7 +231,7 @@ std::string CScanner::Thread::Failed(CScanChannel::Result result)
 }
 
 bool CScanner::Thread::Ask(const CScanMessage& request, std::uint32_t answerType, CScanMessage& answer,
-                           std::string& error)
+                           std::string& error, std::chrono::milliseconds wait)
 {
     if (!EnsureHelper(error))
         return false;
@@ -236,7 +239,7 @@ bool CScanner::Thread::Ask(const CScanMessage& request, std::uint32_t answerType
         error = Failed(CScanChannel::Gone);
         return false;
     }
-    const Clock::time_point deadline = Clock::now() + kAnswerWait;
+    const Clock::time_point deadline = Clock::now() + wait;
     for (;;) {
         CScanChannel::Result r = m_leaving.load() ? CScanChannel::Gone : m_helper.Receive(answer, Left(deadline));
         if (r == CScanChannel::Got && answer.Type() != answerType)
@@ -312,7 +315,7 @@ void CScanner::Thread::DoClose()
     if (m_helper.IsRunning() && m_helperHasDevice) {
         CScanMessage answer;
         std::string error;
-        Ask(CScanMessage(ScanProtocol::Close), ScanProtocol::Closed, answer, error);
+        Ask(CScanMessage(ScanProtocol::Close), ScanProtocol::Closed, answer, error, kCloseWait);
     }
     m_helperHasDevice = false;
     ScanEvent e;
