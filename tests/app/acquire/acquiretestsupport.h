@@ -39,12 +39,14 @@ inline bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 30000)
 // starts (its first scan command).
 class TestScanners {
 public:
-    explicit TestScanners(const QStringList& extra = {})
+    // backends: what the scanner library loads ("": no driver at all).
+    explicit TestScanners(const QStringList& extra = {}, const char* backends = "test")
     {
         static QTemporaryDir dir;
         QFile dll(dir.path() + "/dll.conf");
-        dll.open(QIODevice::WriteOnly);
-        dll.write("test\n");
+        dll.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        dll.write(backends);
+        dll.write("\n");
         QFile conf(dir.path() + "/test.conf");
         conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
         conf.write("number_of_devices 2\nresolution 100.0\nselect-fd true\ntest-picture \"Grid\"\n");

@@ -9,6 +9,8 @@
 #include "platform/ui/menubuild.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QKeySequence>
 #include <QList>
 #include <QLabel>
@@ -63,6 +65,34 @@ TEST(Scanning, ChooserListsTheDevicesAndTheChoiceIsUsedNext)
     ASSERT_TRUE(world.OpenScanDialog());
     EXPECT_EQ(world.Acquire()->m_sourceId, "test:1");
     EXPECT_TRUE(world.ScanDialog()->findChildren<QLabel*>().front()->text().endsWith("(test:1)"));
+}
+
+TEST(Scanning, TheSearchForScannersShowsAndSaysWhenThereIsNone)
+{
+    TestScanners scanners({}, "");
+    AcquireWorld world;
+    auto previous = CScanSourceDlg::SetModalHook([&](CScanSourceDlg& dialog) {
+        // Before the helper's answer can have been taken in.
+        EXPECT_EQ(dialog.GetStatus(), "正在查找扫描仪…");
+        EXPECT_EQ(dialog.cursor().shape(), Qt::BusyCursor);
+        EXPECT_TRUE(WaitUntil([&] { return dialog.IsListed(); }));
+        EXPECT_EQ(dialog.GetStatus(), "没有找到扫描仪");
+        EXPECT_EQ(dialog.cursor().shape(), Qt::ArrowCursor);
+        return IDCANCEL;
+    });
+    world.Frame()->SendCommand(ID_TWAIN_SELECT_SOURCE);
+    CScanSourceDlg::SetModalHook(previous);
+
+    // Acquiring with no source chosen looks for the default one.
+    world.Frame()->SendCommand(ID_TWAIN_ACQUIRE);
+    EXPECT_EQ(world.Pane(0), "正在查找扫描仪…");
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    ASSERT_TRUE(WaitUntil([&] { return world.Pane(0) != "正在查找扫描仪…"; }));
+    EXPECT_EQ(world.Pane(0), "没有找到扫描仪");
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_FALSE(world.ScanDialogUp());
+    EXPECT_TRUE(world.messages.empty());
 }
 
 TEST(Scanning, AGreyGridPageBecomesADocumentAndAcceleratorsWaitForTheDialog)
