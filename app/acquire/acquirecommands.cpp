@@ -40,6 +40,7 @@ CAcquireCommands::~CAcquireCommands()
 void CAcquireCommands::EndSession()
 {
     UnloadManager();
+    OnSearching(false);
 }
 
 void CAcquireCommands::OnImageTransferred(std::unique_ptr<CFaceImage> picture)
@@ -50,9 +51,11 @@ void CAcquireCommands::OnImageTransferred(std::unique_ptr<CFaceImage> picture)
 void CAcquireCommands::OnSearching(bool searching)
 {
     // The program stays usable meanwhile: the busy cursor, not the wait one.
-    if (searching && !m_bBusyCursor)
+    if (searching == m_bBusyCursor)
+        return;
+    if (searching)
         QApplication::setOverrideCursor(Qt::BusyCursor);
-    else if (!searching && m_bBusyCursor)
+    else
         QApplication::restoreOverrideCursor();
     m_bBusyCursor = searching;
     m_services.SetStatusPane(0, searching ? CScanSourceDlg::kSearching : "");

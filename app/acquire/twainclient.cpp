@@ -52,7 +52,8 @@ void CTwainClient::CloseManager()
     m_bManagerOpen = m_bSourceOpen = m_bScanning = false;
     m_bEnableWhenOpen = m_bOpenDefault = m_bLastRequestOpen = false;
     m_nPendingOpenClose = 0;
-    SetSearching(false);
+    // No dynamic call here: the destructor comes this way too.
+    m_bSearching = false;
 }
 
 CScanner& CTwainClient::Scanner()
