@@ -33,9 +33,8 @@ inline bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 30000)
 
 // The test backend as the only driver: two devices drawing the grid at
 // 100 dpi with a descriptor to wait on (see tests/platform/scan/sane/test.conf),
-// and whatever lines of its configuration a test adds. The scanner
-// library reads where its configuration lies once per process, so every test
-// rewrites the one folder; the lines take effect when the program's scanner
+// and whatever lines of its configuration a test adds. Every test rewrites
+// the one folder; the lines take effect when the program's scanner helper
 // starts (its first scan command).
 class TestScanners {
 public:
