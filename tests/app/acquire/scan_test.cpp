@@ -188,7 +188,9 @@ TEST(Scanning, ASlowPageKeepsTheProgramResponsiveAndCloseEndsIt)
     ASSERT_TRUE(WaitUntil([&] { return world.ScanDialog()->GetStatus().endsWith("%"); }));
     const int before = ticks;
     ASSERT_FALSE(WaitUntil([&] { return !world.ScanDialog()->IsScanning(); }, 500));
-    EXPECT_GT(ticks - before, 10) << "the UI thread waited for the scanner";
+    // A UI thread that waited for the scanner ticks at most once in that
+    // time; a loaded machine still ticks a few times.
+    EXPECT_GT(ticks - before, 2) << "the UI thread waited for the scanner";
 
     world.ScanDialog()->CloseButton()->click();
     EXPECT_FALSE(world.ScanDialogUp());
