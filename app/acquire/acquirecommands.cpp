@@ -1,10 +1,13 @@
 #include "app/acquire/acquirecommands.h"
 
 #include "app/acquire/clipboardpicture.h"
+#include "app/acquire/scansourcedlg.h"
 #include "app/acquire/windowcapture.h"
 #include "app/commandids.h"
 #include "app/mainframe.h"
 #include "app/services/appservices.h"
+
+#include <QApplication>
 
 CAcquireCommands::CAcquireCommands(CMainFrame* frame, CAppServices& services, const Registrar& registrar)
     : QObject(frame),
@@ -28,16 +31,34 @@ CAcquireCommands::CAcquireCommands(CMainFrame* frame, CAppServices& services, co
     connect(m_pClipboard.get(), &CClipboardPicture::changed, frame, [frame] { frame->RequestUpdateUI(); });
 }
 
-CAcquireCommands::~CAcquireCommands() = default;
+CAcquireCommands::~CAcquireCommands()
+{
+    if (m_bBusyCursor)
+        QApplication::restoreOverrideCursor();
+}
 
 void CAcquireCommands::EndSession()
 {
     UnloadManager();
+    OnSearching(false);
 }
 
 void CAcquireCommands::OnImageTransferred(std::unique_ptr<CFaceImage> picture)
 {
     m_services.ShowNumberedPictureWindow(std::move(picture), "Acquired Image %d");
+}
+
+void CAcquireCommands::OnSearching(bool searching)
+{
+    // The program stays usable meanwhile: the busy cursor, not the wait one.
+    if (searching == m_bBusyCursor)
+        return;
+    if (searching)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    m_bBusyCursor = searching;
+    m_services.SetStatusPane(0, searching ? CScanSourceDlg::kSearching : "");
 }
 
 void CAcquireCommands::OnAcquireFailed(const CString& text)

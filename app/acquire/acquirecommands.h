@@ -31,6 +31,7 @@ public:
 
     void OnImageTransferred(std::unique_ptr<CFaceImage> picture) override;
     void OnAcquireFailed(const CString& text) override;
+    void OnSearching(bool searching) override;
 
     CClipboardPicture* Clipboard() const { return m_pClipboard.get(); }
     CWindowCapture* Capture() const { return m_pCapture.get(); }
@@ -39,4 +40,5 @@ private:
     CAppServices& m_services;
     std::unique_ptr<CClipboardPicture> m_pClipboard;
     std::unique_ptr<CWindowCapture> m_pCapture;
+    bool m_bBusyCursor = false;
 };

@@ -5,8 +5,9 @@
 
 CScanSourceDlg::CScanSourceDlg(QWidget* parent) : CListDlg("选择视频源", parent)
 {
-    m_status = new QLabel("Looking for scanners...", this);
+    m_status = new QLabel(kSearching, this);
     Layout()->addWidget(m_status);
+    setCursor(Qt::BusyCursor);
 }
 
 QString CScanSourceDlg::Label(const ScanDevice& d)
@@ -23,8 +24,9 @@ void CScanSourceDlg::SetDevices(const std::vector<ScanDevice>& devices, const CS
     for (const ScanDevice& d : devices)
         AddItem(Label(d));
     m_bListed = true;
+    unsetCursor();
     if (devices.empty())
-        m_status->setText(error.empty() ? QString("No scanner found") : QString::fromStdString(error));
+        m_status->setText(error.empty() ? QString(kNoScannerFound) : QString::fromStdString(error));
     else
         m_status->clear();
     m_status->setVisible(devices.empty());

@@ -27,6 +27,9 @@ public:
     CString GetChosen() const { return m_strChosen; }
     QString GetStatus() const;
 
+    static constexpr const char* kNoScannerFound = "没有找到扫描仪";
+    static constexpr const char* kSearching = "正在查找扫描仪…";
+
     // "vendor model (name)"
     static QString Label(const ScanDevice& device);
 

@@ -38,10 +38,10 @@ void CTwainClient::UnloadManager()
 void CTwainClient::CloseManager()
 {
     DisableDataSource();
-    // Closing the device and leaving the library happen on the scanner
-    // thread, which answers no more; its answers still queued are dropped
-    // with the context. A job waits for the thread (a while, for a driver
-    // that hangs), so the program does not exit under the driver.
+    // The scanner thread ends the helper (killing it after a second if its
+    // driver hangs) and answers no more; its answers still queued are
+    // dropped with the context. A job waits for the thread, so the program
+    // does not exit and leave the helper behind.
     if (m_scanner) {
         auto ending = std::make_shared<CJobSlot>();
         m_jobs.Start(*ending, nullptr, [ending, wait = m_scanner->EndWaiter()] { wait(); }, [] {});
@@ -52,6 +52,8 @@ void CTwainClient::CloseManager()
     m_bManagerOpen = m_bSourceOpen = m_bScanning = false;
     m_bEnableWhenOpen = m_bOpenDefault = m_bLastRequestOpen = false;
     m_nPendingOpenClose = 0;
+    // No dynamic call here: the destructor comes this way too.
+    m_bSearching = false;
 }
 
 CScanner& CTwainClient::Scanner()
@@ -69,6 +71,7 @@ bool CTwainClient::SelectDefaultSource()
 {
     if (!IsManagerLoaded())
         return false;
+    SetSearching(true);
     Scanner().ListDevices();
     return true;
 }
@@ -226,6 +229,7 @@ void CTwainClient::OnScanEvent(const ScanEvent& e)
 void CTwainClient::OnDevices(const ScanEvent& e)
 {
     m_devices = e.devices;
+    SetSearching(false);
     if (e.status == 0)
         m_bManagerOpen = true;
     if (m_pChooser)
@@ -240,7 +244,7 @@ void CTwainClient::OnDevices(const ScanEvent& e)
     if (m_bSourceSelected)
         PostOpen();
     else
-        Fail(e.status, e.text.empty() ? "No scanner found" : e.text);
+        Fail(e.status, e.text.empty() ? CScanSourceDlg::kNoScannerFound : e.text);
 }
 
 void CTwainClient::OnOpenOrClose(const ScanEvent& e)
@@ -299,6 +303,14 @@ void CTwainClient::Fail(int status, const std::string& text)
     m_status = CString(text);
     m_bEnableWhenOpen = false;
     OnAcquireFailed(m_status);
+}
+
+void CTwainClient::SetSearching(bool searching)
+{
+    if (searching == m_bSearching)
+        return;
+    m_bSearching = searching;
+    OnSearching(searching);
 }
 
 CString CTwainClient::DeviceLabel() const

@@ -5,7 +5,7 @@
 //   -> source open (a device is open) -> source enabled (its scan dialog is
 //   up) -> transferring (a scan runs) -> back to enabled.
 //
-// The library starts on the first scan command, on the scanner thread; no
+// The scanner's helper process starts on the first scan command; no
 // call here waits for the device: requests are posted and the states follow
 // the answers. No failure shows a message box; the scan dialog's status line
 // and the failure hook say what went wrong.
@@ -69,6 +69,8 @@ public:
     virtual void OnImageTransferred(std::unique_ptr<CFaceImage> picture) = 0;
     // A device that could not be found or opened.
     virtual void OnAcquireFailed(const CString& text) {}
+    // The default source is being looked for, or no longer.
+    virtual void OnSearching(bool searching) {}
 
     CScanDlg* GetScanDialog() const;
 
@@ -90,6 +92,7 @@ private:
     void PostOpen();
     bool OpenOnItsWay() const { return m_bOpenDefault || (m_nPendingOpenClose > 0 && m_bLastRequestOpen); }
     void Fail(int status, const std::string& text);
+    void SetSearching(bool searching);
     CString DeviceLabel() const;
     void LockAccelerators(bool lock);
 
@@ -107,5 +110,6 @@ private:
     bool m_bEnableWhenOpen = false;  // an acquire waits for the device
     bool m_bOpenDefault = false;     // an open waits for the device list
     bool m_bScanning = false;
+    bool m_bSearching = false;
     int m_nPage = 0;
 };

@@ -13,8 +13,6 @@
 #include <cstring>
 
 namespace {
-constexpr std::size_t kReadSize = 64 * 1024;
-
 // The options offered before a scan, in the order they are set: a new
 // source or mode may change the resolutions on offer.
 const char* const kOfferedOptions[] = {SANE_NAME_SCAN_SOURCE, SANE_NAME_SCAN_MODE, SANE_NAME_SCAN_RESOLUTION};
@@ -278,55 +276,19 @@ void CSaneSession::EndScan()
         sane_cancel(Handle(m_handle));
 }
 
-int CSaneSession::ReadPage(CScanPageBuilder& builder, const std::atomic<bool>& cancel,
-                           const std::function<void(int percent)>& progress, std::string& error)
+int CSaneSession::GetParameters(ScanFrame& frame)
 {
-    m_buffer.resize(kReadSize);
-    for (;;) {
-        SANE_Parameters p{};
-        SANE_Status st = sane_get_parameters(Handle(m_handle), &p);
-        if (st != SANE_STATUS_GOOD)
-            return st;
-        if (!builder.BeginFrame(ToFrame(p))) {
-            error = builder.GetError();
-            return SANE_STATUS_INVAL;
-        }
-        int shown = -1;
-        for (;;) {
-            SANE_Int length = 0;
-            st = sane_read(Handle(m_handle), m_buffer.data(), static_cast<SANE_Int>(m_buffer.size()), &length);
-            // A cancelled device may still answer with data or a plain end.
-            if (cancel.load())
-                return SANE_STATUS_CANCELLED;
-            if (st == SANE_STATUS_EOF)
-                break;
-            if (st != SANE_STATUS_GOOD)
-                return st;
-            if (length < 0 || static_cast<std::size_t>(length) > m_buffer.size()) {
-                error = "The scanner sent a bad length";
-                return SANE_STATUS_INVAL;
-            }
-            if (!builder.Feed(m_buffer.data(), static_cast<std::size_t>(length))) {
-                error = builder.GetError();
-                return SANE_STATUS_INVAL;
-            }
-            if (builder.LinesAnnounced() > 0) {
-                int percent = static_cast<int>(std::min<long long>(
-                    100, 100LL * builder.LinesDone() / builder.LinesAnnounced()));
-                if (percent != shown && progress)
-                    progress(shown = percent);
-            }
-        }
-        if (!builder.EndFrame()) {
-            error = builder.GetError();
-            return SANE_STATUS_INVAL;
-        }
-        if (p.last_frame)
-            return SANE_STATUS_GOOD;
-        st = sane_start(Handle(m_handle));
-        if (cancel.load())
-            return SANE_STATUS_CANCELLED;
-        if (st != SANE_STATUS_GOOD)
-            return st;
-    }
+    SANE_Parameters p{};
+    SANE_Status st = sane_get_parameters(Handle(m_handle), &p);
+    if (st == SANE_STATUS_GOOD)
+        frame = ToFrame(p);
+    return st;
+}
+
+int CSaneSession::Read(unsigned char* buffer, int size, int& length)
+{
+    SANE_Int n = 0;
+    SANE_Status st = sane_read(Handle(m_handle), buffer, size, &n);
+    length = n;
+    return st;
 }

@@ -1,14 +1,13 @@
 // CSaneSession: the calls into the scanner library (libsane) for one open
-// device at a time. Every operation but Cancel runs on the scanner thread
-// and may block on the device; Cancel may come from any thread.
+// device at a time, in the scanner helper. Every operation but Cancel runs on
+// the helper's main thread and may block on the device; Cancel may come from
+// any thread.
 #pragma once
 
-#include "platform/scan/scanpagebuilder.h"
-#include "platform/scan/scantypes.h"
+#include "platform/scan/scanframe.h"
+#include "platform/scan/scanoptions.h"
 
-#include <atomic>
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,11 +36,11 @@ public:
     bool IsFeeder();
     double Resolution();
 
-    // A page: starts it (for the first frame) and reads its frames into the
-    // builder. Between reads it stops as soon as cancel is set.
+    // A page: starts it (and each further frame of it), tells the frame's
+    // shape and reads its bytes until SANE_STATUS_EOF.
     int StartPage();
-    int ReadPage(CScanPageBuilder& builder, const std::atomic<bool>& cancel,
-                 const std::function<void(int percent)>& progress, std::string& error);
+    int GetParameters(ScanFrame& frame);
+    int Read(unsigned char* buffer, int size, int& length);
     // Waits, at most limit, until the device has data waiting for a read;
     // returns at once when it offers no descriptor to wait on.
     void WaitForData(std::chrono::milliseconds limit);
@@ -61,5 +60,4 @@ private:
     // lock but the device is never called while the lock is held elsewhere.
     std::mutex m_handleLock;
     void* m_handle = nullptr;
-    std::vector<unsigned char> m_buffer;
 };

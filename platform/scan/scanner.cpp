@@ -1,36 +1,55 @@
 #include "platform/scan/scanner.h"
 
-#include "platform/scan/sanesession.h"
+#include "platform/scan/scanhelperprocess.h"
+#include "platform/scan/scanmessages.h"
+#include "platform/scan/scanpagebuilder.h"
 
 #include <sane/sane.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 namespace {
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
 // How long a closing scanner thread is waited for before it is left behind.
-constexpr auto kShutdownWait = std::chrono::seconds(10);
-// SANE's test backend (and drivers built like it) stop their reader thread
-// with an asynchronous cancel right after closing the pipe it writes to. A
-// reader cancelled inside the allocator, or woken by the closed pipe into
-// strerror and the C library's locale lock, dies holding that lock, and the
-// cancel, later scans or the program's exit wait on it for ever. So a page
-// that failed at once is cancelled only after its reader has had time to
-// start and, when the page fits the pipe, to send it and end: until data
-// waits (when the device offers a descriptor to wait on, at most
-// kReaderStartLimit), then kReaderStart more.
-constexpr auto kReaderStart = std::chrono::milliseconds(100);
-constexpr auto kReaderStartLimit = std::chrono::milliseconds(2000);
+// It never waits on a driver, only on the deadlines below.
+constexpr auto kShutdownWait = 5s;
+// The longest the helper may stay silent while it answers a request or
+// sends a page: listing network scanners or warming a lamp takes a while.
+constexpr auto kAnswerWait = 60000ms;
+// A cancel the helper has not confirmed in this time is not coming, nor a
+// device closed after this time.
+constexpr auto kCancelWait = 2000ms;
+constexpr auto kCloseWait = 5000ms;
+// A helper asked to quit that has not ended in this time is killed.
+constexpr auto kQuitGrace = 1000ms;
+// How often a wait for the helper looks for a cancel or a shutdown.
+constexpr auto kPollStep = 50ms;
+constexpr int kMaxStatus = 1000;
+constexpr int kMaxDpi = 1000000;
+
+const char* const kStartFailed = "无法启动扫描程序：";
+const char* const kNoAnswer = "扫描仪驱动没有响应，已被停止";
+const char* const kGone = "扫描仪驱动意外退出";
+const char* const kMalformed = "扫描仪驱动发来了无效的数据，已被停止";
+
+std::chrono::milliseconds Left(Clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return std::clamp(left, 0ms, kPollStep);
+}
 }  // namespace
 
 // The state the scanner thread works on. It is shared with the thread, so a
-// thread left behind in a hung driver never touches freed memory.
+// thread that outlives its scanner never touches freed memory.
 class CScanner::Thread {
 public:
     explicit Thread(Listener listener) : m_listener(std::move(listener)) {}
@@ -59,12 +78,24 @@ private:
     void DoList();
     void DoOpen(const std::string& device);
     void DoScan(const std::vector<ScanSetting>& settings);
+    void Transfer(ScanEvent& end);
     void DoClose();
     void Report(ScanEvent event);
 
+    bool EnsureHelper(std::string& error);
+    // Sends a request and waits for its answer; on any failure the helper
+    // is killed and error says why.
+    bool Ask(const CScanMessage& request, std::uint32_t answerType, CScanMessage& answer, std::string& error,
+             std::chrono::milliseconds wait = kAnswerWait);
+    int OpenInHelper(const std::string& device, std::vector<ScanOption>& options, std::string& text);
+    bool ReadStatus(CScanMessage& answer, int& status, std::string& text);
+    // Kills the helper; the text the user sees for why.
+    std::string Failed(CScanChannel::Result result);
+
     std::mutex m_listenerLock;
     Listener m_listener;
-    CSaneSession m_session;
+    CScanHelperProcess m_helper;
+    bool m_helperHasDevice = false;  // the running helper has m_device open
     std::string m_device;
     std::mutex m_lock;
     std::condition_variable m_wake;
@@ -72,6 +103,7 @@ private:
     bool m_shutdown = false;
     bool m_ended = false;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_leaving{false};
 
     static std::mutex s_lastLock;
     static std::weak_ptr<Thread> s_last;
@@ -101,15 +133,11 @@ void CScanner::Thread::Post(Request request)
 
 void CScanner::Thread::Cancel()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
-                                     [](const Request& r) { return r.kind == Request::Scan; }),
-                      m_queue.end());
-        m_cancel.store(true);
-    }
-    if (m_scanning.load())
-        m_session.Cancel();
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [](const Request& r) { return r.kind == Request::Scan; }),
+                  m_queue.end());
+    m_cancel.store(true);
 }
 
 void CScanner::Thread::Shutdown()
@@ -122,6 +150,7 @@ void CScanner::Thread::Shutdown()
         m_queue.clear();
         m_queue.push_back({Request::Shutdown, {}, {}});
         m_shutdown = true;
+        m_leaving.store(true);
     }
     m_wake.notify_all();
 }
@@ -162,7 +191,7 @@ void CScanner::Thread::Run()
         case Request::Scan: DoScan(r.settings); break;
         case Request::Close: DoClose(); break;
         case Request::Shutdown: {
-            m_session.Exit();
+            m_helper.Quit(kQuitGrace);
             std::lock_guard<std::mutex> lock(m_lock);
             m_ended = true;
             m_wake.notify_all();
@@ -179,40 +208,116 @@ void CScanner::Thread::Report(ScanEvent event)
         m_listener(std::move(event));
 }
 
+bool CScanner::Thread::EnsureHelper(std::string& error)
+{
+    if (m_helper.IsRunning())
+        return true;
+    m_helperHasDevice = false;
+    if (m_helper.Start(error))
+        return true;
+    error = kStartFailed + error;
+    return false;
+}
+
+std::string CScanner::Thread::Failed(CScanChannel::Result result)
+{
+    m_helper.Kill();
+    m_helperHasDevice = false;
+    switch (result) {
+    case CScanChannel::Timeout: return kNoAnswer;
+    case CScanChannel::Malformed: return kMalformed;
+    default: return kGone;
+    }
+}
+
+bool CScanner::Thread::Ask(const CScanMessage& request, std::uint32_t answerType, CScanMessage& answer,
+                           std::string& error, std::chrono::milliseconds wait)
+{
+    if (!EnsureHelper(error))
+        return false;
+    if (!m_helper.Send(request)) {
+        error = Failed(CScanChannel::Gone);
+        return false;
+    }
+    const Clock::time_point deadline = Clock::now() + wait;
+    for (;;) {
+        CScanChannel::Result r = m_leaving.load() ? CScanChannel::Gone : m_helper.Receive(answer, Left(deadline));
+        if (r == CScanChannel::Got && answer.Type() != answerType)
+            r = CScanChannel::Malformed;
+        if (r == CScanChannel::Got)
+            return true;
+        if (r != CScanChannel::Timeout || Clock::now() >= deadline) {
+            error = Failed(r);
+            return false;
+        }
+    }
+}
+
+bool CScanner::Thread::ReadStatus(CScanMessage& answer, int& status, std::string& text)
+{
+    if (answer.GetInt(status, 0, kMaxStatus) && answer.GetText(text))
+        return true;
+    status = SANE_STATUS_IO_ERROR;
+    text = Failed(CScanChannel::Malformed);
+    return false;
+}
+
 void CScanner::Thread::DoList()
 {
     ScanEvent e;
     e.kind = ScanEvent::Devices;
-    e.status = m_session.Init();
-    if (e.status == SANE_STATUS_GOOD)
-        e.status = m_session.GetDevices(e.devices);
-    if (e.status != SANE_STATUS_GOOD)
-        e.text = CSaneSession::Text(e.status);
+    CScanMessage answer;
+    if (!Ask(CScanMessage(ScanProtocol::List), ScanProtocol::Devices, answer, e.text)) {
+        e.status = SANE_STATUS_IO_ERROR;
+    } else if (ReadStatus(answer, e.status, e.text) && (!GetDevices(answer, e.devices) || !answer.AtEnd())) {
+        e.devices.clear();
+        e.status = SANE_STATUS_IO_ERROR;
+        e.text = Failed(CScanChannel::Malformed);
+    }
     Report(std::move(e));
+}
+
+int CScanner::Thread::OpenInHelper(const std::string& device, std::vector<ScanOption>& options, std::string& text)
+{
+    m_helperHasDevice = false;
+    CScanMessage answer;
+    int status = SANE_STATUS_IO_ERROR;
+    if (!Ask(CScanMessage(ScanProtocol::Open).PutText(device), ScanProtocol::Opened, answer, text) ||
+        !ReadStatus(answer, status, text))
+        return status;
+    if (!GetOptions(answer, options) || !answer.AtEnd()) {
+        options.clear();
+        text = Failed(CScanChannel::Malformed);
+        return SANE_STATUS_IO_ERROR;
+    }
+    m_helperHasDevice = status == SANE_STATUS_GOOD;
+    return status;
 }
 
 void CScanner::Thread::DoOpen(const std::string& device)
 {
     ScanEvent e;
     e.device = device;
-    e.status = m_session.Init();
-    if (e.status == SANE_STATUS_GOOD)
-        e.status = m_session.Open(device);
+    e.status = OpenInHelper(device, e.options, e.text);
     if (e.status != SANE_STATUS_GOOD) {
         m_device.clear();
         e.kind = ScanEvent::OpenFailed;
-        e.text = CSaneSession::Text(e.status);
+        e.options.clear();
     } else {
         m_device = device;
         e.kind = ScanEvent::Opened;
-        e.options = m_session.Options();
     }
     Report(std::move(e));
 }
 
 void CScanner::Thread::DoClose()
 {
-    m_session.Close();
+    if (m_helper.IsRunning() && m_helperHasDevice) {
+        CScanMessage answer;
+        std::string error;
+        Ask(CScanMessage(ScanProtocol::Close), ScanProtocol::Closed, answer, error, kCloseWait);
+    }
+    m_helperHasDevice = false;
     ScanEvent e;
     e.kind = ScanEvent::Closed;
     e.device = m_device;
@@ -225,70 +330,176 @@ void CScanner::Thread::DoScan(const std::vector<ScanSetting>& settings)
     ScanEvent end;
     end.kind = ScanEvent::ScanEnded;
     end.device = m_device;
-    if (!m_session.IsOpen()) {
+    if (m_device.empty()) {
         end.status = SANE_STATUS_INVAL;
         end.text = "No scanner is open";
         Report(std::move(end));
         return;
     }
     m_scanning.store(true);
-    std::string error;
-    int st = m_session.Apply(settings, error);
-    const bool feeder = st == SANE_STATUS_GOOD && m_session.IsFeeder();
-    const long dpi = std::lround(m_session.Resolution());
-    int pages = 0;
-    while (st == SANE_STATUS_GOOD) {
-        st = m_cancel.load() ? SANE_STATUS_CANCELLED : m_session.StartPage();
-        if (m_cancel.load())
-            st = SANE_STATUS_CANCELLED;
-        if (st == SANE_STATUS_NO_DOCS && pages > 0) {
-            st = SANE_STATUS_GOOD;  // the feeder is empty
-            break;
+    std::vector<ScanOption> options;
+    // A helper started since the device was opened opens it again.
+    end.status = m_helperHasDevice ? SANE_STATUS_GOOD : OpenInHelper(m_device, options, end.text);
+    if (end.status == SANE_STATUS_GOOD) {
+        CScanMessage request(ScanProtocol::Scan);
+        PutSettings(request, settings);
+        if (m_helper.Send(request)) {
+            Transfer(end);
+        } else {
+            end.status = SANE_STATUS_IO_ERROR;
+            end.text = Failed(CScanChannel::Gone);
         }
-        if (st != SANE_STATUS_GOOD)
-            break;
-        ScanEvent started;
-        started.kind = ScanEvent::PageStarted;
-        started.device = m_device;
-        started.page = pages + 1;
-        Report(std::move(started));
+    }
+    // A helper killed because it did not confirm the cancel still ends a
+    // cancelled scan.
+    if (end.cancelled)
+        end.status = SANE_STATUS_CANCELLED;
+    m_scanning.store(false);
+    const bool retire = end.status != SANE_STATUS_GOOD;
+    Report(std::move(end));
+    // A scan that stopped short can leave a driver's threads in a state that
+    // hangs the next one in the same process: a fresh helper serves the next
+    // request.
+    if (retire) {
+        m_helper.Quit(kQuitGrace);
+        m_helperHasDevice = false;
+    }
+}
 
-        CScanPageBuilder builder;
-        auto progress = [this](int percent) {
-            ScanEvent e;
-            e.kind = ScanEvent::Progress;
-            e.percent = percent;
-            Report(std::move(e));
-        };
-        st = m_session.ReadPage(builder, m_cancel, progress, error);
-        if (st != SANE_STATUS_GOOD) {
-            if (st != SANE_STATUS_CANCELLED) {
-                m_session.WaitForData(kReaderStartLimit);
-                std::this_thread::sleep_for(kReaderStart);
+// The pages of the scan the helper was asked for, until it ends; end gets
+// the outcome and the pages delivered. A cancel asked for meanwhile, or a
+// page the program refuses, is passed on as a cancel; a helper that does
+// not confirm it in time, stops answering or breaks the protocol is killed.
+void CScanner::Thread::Transfer(ScanEvent& end)
+{
+    std::unique_ptr<CScanPageBuilder> builder;
+    bool inFrame = false, lastFrame = false, stopping = false;
+    int dpi = 0, shown = -1;
+    std::string refused;  // why the program stopped the scan itself
+    Clock::time_point deadline = Clock::now() + kAnswerWait;
+    // The page on its way is dropped; what the helper still sends of it
+    // is read and ignored.
+    auto stop = [&] {
+        builder.reset();
+        if (stopping)
+            return;
+        stopping = true;
+        deadline = m_helper.Send(CScanMessage(ScanProtocol::Cancel)) ? Clock::now() + kCancelWait : Clock::now();
+    };
+    auto refuse = [&](const std::string& why) {
+        if (refused.empty())
+            refused = why;
+        stop();
+    };
+    for (;;) {
+        if (m_leaving.load()) {
+            end.status = SANE_STATUS_CANCELLED;
+            return;
+        }
+        if (m_cancel.load() && !end.cancelled) {
+            end.cancelled = refused.empty();
+            stop();
+        }
+        CScanMessage m;
+        CScanChannel::Result r = m_helper.Receive(m, Left(deadline));
+        if (r == CScanChannel::Timeout && Clock::now() < deadline)
+            continue;
+        if (r != CScanChannel::Got) {
+            end.status = SANE_STATUS_IO_ERROR;
+            end.text = Failed(r);
+            return;
+        }
+        if (!stopping)
+            deadline = Clock::now() + kAnswerWait;
+        bool good = false;
+        switch (m.Type()) {
+        case ScanProtocol::ScanEnded: {
+            int pages;
+            good = ReadStatus(m, end.status, end.text) && m.GetInt(pages, 0, INT_MAX) && m.AtEnd();
+            if (!good)
+                break;
+            if (!refused.empty()) {
+                end.status = SANE_STATUS_INVAL;
+                end.text = refused;
+            }
+            return;
+        }
+        case ScanProtocol::PageStarted: {
+            int page;
+            good = !builder && m.GetInt(page, 1, INT_MAX) && m.GetInt(dpi, 0, kMaxDpi) && m.AtEnd();
+            if (good && !stopping) {
+                builder = std::make_unique<CScanPageBuilder>();
+                ScanEvent started;
+                started.kind = ScanEvent::PageStarted;
+                started.device = m_device;
+                started.page = end.page + 1;
+                Report(std::move(started));
             }
             break;
         }
-        ScanEvent page;
-        page.kind = ScanEvent::Page;
-        page.device = m_device;
-        page.page = ++pages;
-        page.picture = builder.TakePicture();
-        if (dpi >= 1) {
-            page.picture->SetXDPI(dpi);
-            page.picture->SetYDPI(dpi);
-        }
-        Report(std::move(page));
-        if (!feeder)
+        case ScanProtocol::Frame: {
+            ScanFrame frame;
+            good = !inFrame && GetFrame(m, frame) && m.AtEnd();
+            inFrame = good;
+            lastFrame = frame.lastFrame;
+            shown = -1;
+            if (good && builder && !builder->BeginFrame(frame))
+                refuse(builder->GetError());
             break;
+        }
+        case ScanProtocol::Data: {
+            std::vector<std::uint8_t> data;
+            good = inFrame && m.GetBytes(data, ScanProtocol::kMaxData) && m.AtEnd();
+            if (!good || !builder)
+                break;
+            if (!builder->Feed(data.data(), data.size())) {
+                refuse(builder->GetError());
+            } else if (builder->LinesAnnounced() > 0) {
+                const int percent = static_cast<int>(
+                    std::min<long long>(100, 100LL * builder->LinesDone() / builder->LinesAnnounced()));
+                if (percent != shown) {
+                    ScanEvent progress;
+                    progress.kind = ScanEvent::Progress;
+                    progress.percent = shown = percent;
+                    Report(std::move(progress));
+                }
+            }
+            break;
+        }
+        case ScanProtocol::FrameEnd: {
+            good = inFrame && m.AtEnd();
+            inFrame = false;
+            if (!good || !builder)
+                break;
+            if (!builder->EndFrame()) {
+                refuse(builder->GetError());
+            } else if (lastFrame) {
+                ScanEvent page;
+                page.kind = ScanEvent::Page;
+                page.device = m_device;
+                page.page = ++end.page;
+                page.picture = builder->TakePicture();
+                builder.reset();
+                if (!page.picture) {
+                    refuse("The scanner sent an incomplete page");
+                    break;
+                }
+                if (dpi >= 1) {
+                    page.picture->SetXDPI(dpi);
+                    page.picture->SetYDPI(dpi);
+                }
+                Report(std::move(page));
+            }
+            break;
+        }
+        default: break;
+        }
+        if (!good) {
+            end.status = SANE_STATUS_IO_ERROR;
+            end.text = Failed(CScanChannel::Malformed);
+            return;
+        }
     }
-    m_session.EndScan();
-    m_scanning.store(false);
-    end.status = st;
-    end.page = pages;
-    end.cancelled = st == SANE_STATUS_CANCELLED;
-    if (st != SANE_STATUS_GOOD)
-        end.text = error.empty() ? CSaneSession::Text(st) : error;
-    Report(std::move(end));
 }
 
 CScanner::CScanner(Listener listener) : m_thread(std::make_shared<Thread>(std::move(listener)))

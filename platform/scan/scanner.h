@@ -1,10 +1,14 @@
-// CScanner: the scanner interface. Every call into the scanner library runs
-// on one scanner thread of its own: the caller posts requests, which never
-// wait for the device, and hears back through the listener, which the
-// scanner thread calls (a user interface posts the event on to its thread).
+// CScanner: the scanner interface. The scanner library and its drivers run
+// in a helper process (orvane-scanhelper) that the scanner's thread starts
+// on the first request, talks to with a deadline on every wait, and kills
+// when it hangs, dies or breaks the protocol; the next request starts a
+// fresh one. The caller posts requests, which never wait for the device, and
+// hears back through the listener, which the scanner thread calls (a user
+// interface posts the event on to its thread). A helper's failure ends the
+// request with its text, as a device's failure does.
 //
-// The scanner library is process-wide: one CScanner at a time; a new one
-// takes over the library only after the last one's thread has left it.
+// One CScanner at a time uses the devices: a new one starts its helper only
+// after the last one's thread has ended.
 #pragma once
 
 #include "platform/scan/scantypes.h"
@@ -21,14 +25,13 @@ public:
     explicit CScanner(Listener listener);
     CScanner(const CScanner&) = delete;
     CScanner& operator=(const CScanner&) = delete;
-    // Shuts down without waiting: the device closes on the scanner thread,
-    // which reports nothing more. The next scanner's thread starts once this
-    // one has ended, or a while later if a driver hangs.
+    // Shuts down without waiting: the helper closes the device and ends, or
+    // is killed after a second; the thread reports nothing more and ends.
     ~CScanner();
 
     // A call that waits, at most a while, for this scanner's thread to end
     // once it is shut down: for a worker that keeps the program from
-    // exiting under the driver.
+    // exiting before its helper is gone.
     std::function<void()> EndWaiter() const;
 
     // Requests, carried out in order.
@@ -38,11 +41,11 @@ public:
     // holds; each page is reported as it comes.
     void Scan(std::vector<ScanSetting> settings);
     void Close();
-    // Stops the scan in progress or waiting at once; the device stops the
-    // page it sends and the page is dropped.
+    // Stops the scan in progress or waiting at once; the page on its way is
+    // dropped, and a helper that does not confirm soon is killed.
     void Cancel();
-    // Cancels, closes the device and leaves the scanner library; the thread
-    // then ends and later requests are ignored.
+    // Cancels, and ends the helper and then the thread; later requests are
+    // ignored.
     void Shutdown();
 
     bool IsScanning() const;

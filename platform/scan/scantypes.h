@@ -1,34 +1,12 @@
-// What the scanner interface reports: devices, the few options a user sets
-// before a scan, and the events of the scanner thread.
+// What the scanner interface reports: the events of the scanner thread.
 #pragma once
 
 #include "platform/image/faceimage.h"
+#include "platform/scan/scanoptions.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-struct ScanDevice {
-    std::string name;  // what Open takes
-    std::string vendor;
-    std::string model;
-    std::string type;
-};
-
-// One of the options offered before a scan (mode, resolution, source).
-struct ScanOption {
-    std::string name;
-    std::string title;
-    bool numeric = false;
-    std::vector<std::string> choices;  // empty for a numeric range
-    double min = 0, max = 0, step = 0;  // a numeric range
-    std::string value;                  // the current value as text
-};
-
-struct ScanSetting {
-    std::string name;
-    std::string value;
-};
 
 struct ScanEvent {
     enum Kind {

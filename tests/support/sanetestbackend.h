@@ -1,27 +1,30 @@
 // The SANE test backend as the only scanner driver, through a private
-// configuration folder. Call before the scanner library starts.
+// configuration folder, in the scanner helper the build staged. Call before
+// the program's scanner starts its helper (which reads the configuration
+// once).
 #pragma once
 
-#include <sane/sane.h>
-
-#include <dlfcn.h>
+#include "platform/scan/scanhelperprocess.h"
 
 #include <cstdlib>
 #include <string>
 
+// The staged scanner helper.
+inline std::string ScanHelperProgram()
+{
+    return ORVANE_PROGRAM_DIR "/orvane-scanhelper";
+}
+
+// A stand-in helper that relays to the real one and then fails as told: it
+// hangs at the first cancel ("hang-on-cancel") or dies half-way through
+// the first page ("crash-mid-page").
+inline std::vector<std::string> FaultyScanHelper(const char* fault)
+{
+    return {ORVANE_TEST_DIR "/faulty_scanhelper", ScanHelperProgram(), fault};
+}
+
 inline void UseTestScanners(const char* configDir)
 {
     setenv("SANE_CONFIG_DIR", configDir, 1);
-    // The backend never frees some buffers of cancelled and three-pass
-    // scans. Kept mapped after sane_exit, it can be named in the leak
-    // checker's suppressions (tests/lsan.supp).
-    static void* const kept = [] {
-        Dl_info info;
-        if (!dladdr(reinterpret_cast<void*>(&sane_init), &info) || !info.dli_fname)
-            return static_cast<void*>(nullptr);
-        std::string path = info.dli_fname;
-        path = path.substr(0, path.rfind('/') + 1) + "sane/libsane-test.so.1";
-        return dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
-    }();
-    (void)kept;
+    CScanHelperProcess::SetCommand({ScanHelperProgram()});
 }

@@ -33,18 +33,19 @@ inline bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 30000)
 
 // The test backend as the only driver: two devices drawing the grid at
 // 100 dpi with a descriptor to wait on (see tests/platform/scan/sane/test.conf),
-// and whatever lines of its configuration a test adds. The scanner
-// library reads where its configuration lies once per process, so every test
-// rewrites the one folder; the lines take effect when the program's scanner
+// and whatever lines of its configuration a test adds. Every test rewrites
+// the one folder; the lines take effect when the program's scanner helper
 // starts (its first scan command).
 class TestScanners {
 public:
-    explicit TestScanners(const QStringList& extra = {})
+    // backends: what the scanner library loads ("": no driver at all).
+    explicit TestScanners(const QStringList& extra = {}, const char* backends = "test")
     {
         static QTemporaryDir dir;
         QFile dll(dir.path() + "/dll.conf");
-        dll.open(QIODevice::WriteOnly);
-        dll.write("test\n");
+        dll.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        dll.write(backends);
+        dll.write("\n");
         QFile conf(dir.path() + "/test.conf");
         conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
         conf.write("number_of_devices 2\nresolution 100.0\nselect-fd true\ntest-picture \"Grid\"\n");

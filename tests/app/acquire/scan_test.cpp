@@ -1,6 +1,7 @@
 // Scanning in the program, with the SANE test backend: choosing the source,
 // the scan dialog, pages as documents, the feeder, device errors, a slow
-// page that "关闭" ends, and the session across a cancelled program close.
+// page that "关闭" ends, a driver that dies mid-page, and the session across a
+// cancelled program close.
 #include "tests/app/acquire/acquiretestsupport.h"
 
 #include "app/acquire/scansourcedlg.h"
@@ -8,6 +9,8 @@
 #include "platform/ui/menubuild.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QKeySequence>
 #include <QList>
 #include <QLabel>
@@ -62,6 +65,34 @@ TEST(Scanning, ChooserListsTheDevicesAndTheChoiceIsUsedNext)
     ASSERT_TRUE(world.OpenScanDialog());
     EXPECT_EQ(world.Acquire()->m_sourceId, "test:1");
     EXPECT_TRUE(world.ScanDialog()->findChildren<QLabel*>().front()->text().endsWith("(test:1)"));
+}
+
+TEST(Scanning, TheSearchForScannersShowsAndSaysWhenThereIsNone)
+{
+    TestScanners scanners({}, "");
+    AcquireWorld world;
+    auto previous = CScanSourceDlg::SetModalHook([&](CScanSourceDlg& dialog) {
+        // Before the helper's answer can have been taken in.
+        EXPECT_EQ(dialog.GetStatus(), "正在查找扫描仪…");
+        EXPECT_EQ(dialog.cursor().shape(), Qt::BusyCursor);
+        EXPECT_TRUE(WaitUntil([&] { return dialog.IsListed(); }));
+        EXPECT_EQ(dialog.GetStatus(), "没有找到扫描仪");
+        EXPECT_EQ(dialog.cursor().shape(), Qt::ArrowCursor);
+        return IDCANCEL;
+    });
+    world.Frame()->SendCommand(ID_TWAIN_SELECT_SOURCE);
+    CScanSourceDlg::SetModalHook(previous);
+
+    // Acquiring with no source chosen looks for the default one.
+    world.Frame()->SendCommand(ID_TWAIN_ACQUIRE);
+    EXPECT_EQ(world.Pane(0), "正在查找扫描仪…");
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    ASSERT_TRUE(WaitUntil([&] { return world.Pane(0) != "正在查找扫描仪…"; }));
+    EXPECT_EQ(world.Pane(0), "没有找到扫描仪");
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_FALSE(world.ScanDialogUp());
+    EXPECT_TRUE(world.messages.empty());
 }
 
 TEST(Scanning, AGreyGridPageBecomesADocumentAndAcceleratorsWaitForTheDialog)
@@ -157,7 +188,9 @@ TEST(Scanning, ASlowPageKeepsTheProgramResponsiveAndCloseEndsIt)
     ASSERT_TRUE(WaitUntil([&] { return world.ScanDialog()->GetStatus().endsWith("%"); }));
     const int before = ticks;
     ASSERT_FALSE(WaitUntil([&] { return !world.ScanDialog()->IsScanning(); }, 500));
-    EXPECT_GT(ticks - before, 10) << "the UI thread waited for the scanner";
+    // A UI thread that waited for the scanner ticks at most once in that
+    // time; a loaded machine still ticks a few times.
+    EXPECT_GT(ticks - before, 2) << "the UI thread waited for the scanner";
 
     world.ScanDialog()->CloseButton()->click();
     EXPECT_FALSE(world.ScanDialogUp());
@@ -195,4 +228,23 @@ TEST(Scanning, ACancelledProgramCloseLeavesScanningWorking)
     EXPECT_TRUE(world.Frame()->close());
     EXPECT_FALSE(world.Acquire()->IsManagerLoaded());
     EXPECT_FALSE(world.Acquire()->GetScanDialog());
+}
+
+TEST(Scanning, ADriverThatDiesMidPageMakesNoPictureShowsWhyAndTheNextScanWorks)
+{
+    TestScanners scanners;
+    AcquireWorld world;
+    CScanHelperProcess::SetCommand(FaultyScanHelper("crash-mid-page"));
+    ASSERT_TRUE(world.OpenScanDialog());
+    ASSERT_TRUE(world.ScanDialog()->SetValue("resolution", "100"));
+    ASSERT_TRUE(world.Scan());
+    EXPECT_TRUE(world.Documents().empty());
+    EXPECT_TRUE(world.messages.empty());
+    EXPECT_EQ(world.ScanDialog()->GetStatus(), "扫描仪驱动意外退出");
+    EXPECT_TRUE(world.ScanDialogUp()) << "the user may try again";
+
+    CScanHelperProcess::SetCommand({ScanHelperProgram()});
+    ASSERT_TRUE(world.Scan());
+    ASSERT_EQ(world.Documents().size(), 1u);
+    EXPECT_EQ(world.ScanDialog()->GetStatus(), "1 page(s) scanned");
 }

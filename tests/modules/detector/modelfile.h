@@ -1,18 +1,20 @@
 // Writes small hand-made model and projection files for the detector tests.
 #pragma once
 
+#include "tests/support/testtempdir.h"
+
 #include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
-// Each test gets files of its own: ctest runs tests in parallel processes,
-// and one rewriting a file another is reading would break both.
+// Each test gets files of its own, in its process's own folder: one test
+// rewriting a file another is reading would break both.
 inline std::string TestFilePath(const std::string& name)
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     const std::string owner = test ? std::string(test->test_suite_name()) + "." + test->name() + "_" : "";
-    return std::string(ORVANE_TEST_DIR) + "/detector_" + owner + name;
+    return TestTempDir() + "/detector_" + owner + name;
 }
 
 inline std::string WriteTestFile(const std::string& name, const std::string& text)

@@ -10,6 +10,7 @@
 
 #include "platform/image/faceimage.h"
 #include "platform/image/qtconvert.h"
+#include "tests/support/testtempdir.h"
 #include "tests/platform/image/testpictures.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::vector<std::uint8_t> EncodeToMemory(CFaceImage& image, int type)
 
 std::string TestPath(const char* name)
 {
-    return std::string(ORVANE_TEST_DIR) + "/" + name;
+    return TestTempDir() + "/" + name;
 }
 
 struct RoundTrip {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/image/imagefile.h"
+#include "tests/support/testtempdir.h"
 
 TEST(ImageMemFile, GrowingBufferWritesSeeksAndHandsOver)
 {
@@ -49,7 +50,7 @@ TEST(ImageMemFile, CallersBufferIsNeverGrown)
 
 TEST(ImageIOFile, ReadsAndWritesAFile)
 {
-    const std::string path = std::string(ORVANE_TEST_DIR) + "/imageiofile.bin";
+    const std::string path = TestTempDir() + "/imageiofile.bin";
     {
         CImageIOFile file;
         ASSERT_TRUE(file.Open(path.c_str(), "wb"));

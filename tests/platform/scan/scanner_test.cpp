@@ -249,3 +249,54 @@ TEST_F(ScannerTest, ShuttingDownStopsARunningScan)
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
     EXPECT_EQ(log.Count(ScanEvent::Page), 0);
 }
+
+TEST_F(ScannerTest, AHelperThatHangsOnCancelIsKilledAndNeitherTheNextScanNorQuittingWaits)
+{
+    CScanHelperProcess::SetCommand(FaultyScanHelper("hang-on-cancel"));
+    OpenGrid();
+    const Settings slow = {{"test-picture", "Grid"}, {"resolution", "600"}, {"read-delay", "1"},
+                           {"read-delay-duration", "200000"}};
+    scanner->Scan(slow);
+    ASSERT_TRUE(log.Next(ScanEvent::Progress));
+    const auto asked = std::chrono::steady_clock::now();
+    scanner->Cancel();
+    std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded);
+    ASSERT_TRUE(end);
+    // The cancel is given two seconds; the rest is margin for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_TRUE(end->cancelled);
+    EXPECT_EQ(log.Count(ScanEvent::Page), 0);
+
+    // A fresh helper opens the device again and scans.
+    ScanEvent next = ScanGrid({{"resolution", "100"}, {"read-delay", "0"}});
+    EXPECT_EQ(next.status, 0) << next.text;
+    EXPECT_EQ(log.Count(ScanEvent::Page), 1);
+
+    // Quitting while the helper hangs does not wait for it.
+    scanner->Scan(slow);
+    ASSERT_TRUE(log.Next(ScanEvent::Progress));
+    scanner->Cancel();
+    const auto quitting = std::chrono::steady_clock::now();
+    std::function<void()> ended = scanner->EndWaiter();
+    scanner.reset();
+    ended();
+    EXPECT_LT(std::chrono::steady_clock::now() - quitting, 2s);
+}
+
+TEST_F(ScannerTest, AHelperThatCannotStartFailsTheRequestsWithoutAHang)
+{
+    CScanHelperProcess::SetCommand({ORVANE_TEST_DIR "/no_such_scanhelper"});
+    scanner->ListDevices();
+    std::optional<ScanEvent> list = log.Next(ScanEvent::Devices);
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->status, 0);
+    EXPECT_TRUE(list->devices.empty());
+    EXPECT_NE(list->text.find("no_such_scanhelper"), std::string::npos) << list->text;
+
+    // The next request finds the helper again.
+    UseTestScanners();
+    scanner->ListDevices();
+    list = log.Next(ScanEvent::Devices);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->devices.size(), 2u);
+}
