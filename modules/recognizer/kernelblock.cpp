@@ -11,32 +11,9 @@
 
 namespace {
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-namespace avx512 {
-#define ORVANE_LANES 8
-#include "modules/common/matrix/doublelanes.inc"
-#include "modules/recognizer/kernelsumkernels.inc"
-#undef ORVANE_LANES
-}  // namespace avx512
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace avx2 {
-#define ORVANE_LANES 4
-#include "modules/common/matrix/doublelanes.inc"
-#include "modules/recognizer/kernelsumkernels.inc"
-#undef ORVANE_LANES
-}  // namespace avx2
-#pragma GCC pop_options
-
-namespace base {
-#define ORVANE_LANES 2
-#include "modules/common/matrix/doublelanes.inc"
-#include "modules/recognizer/kernelsumkernels.inc"
-#undef ORVANE_LANES
-}  // namespace base
+#define ORVANE_LANE_KERNELS "modules/recognizer/kernelsumkernels.inc"
+#include "modules/common/matrix/lanebuilds.inc"
+#undef ORVANE_LANE_KERNELS
 
 }  // namespace
 
@@ -55,9 +32,8 @@ void PackSamples(const MatrixSpace::matrix* m, int count, std::vector<float>& pa
 void AddKernelSums(const float* z, const float* packed, int size, int firstBlock, int blocks, int kBegin, int kEnd,
                    bool squaredDistance, double* sums, int lanes)
 {
-    static const int widest = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
     const size_t stride = size_t(size) * kKernelBlock;
-    switch (lanes > 0 ? std::min(lanes, widest) : widest) {
+    switch (WidestLanes(lanes)) {
     case 8: return avx512::AddKernelSums(z, packed, stride, firstBlock, blocks, kBegin, kEnd, squaredDistance, sums);
     case 4: return avx2::AddKernelSums(z, packed, stride, firstBlock, blocks, kBegin, kEnd, squaredDistance, sums);
     default: return base::AddKernelSums(z, packed, stride, firstBlock, blocks, kBegin, kEnd, squaredDistance, sums);

@@ -26,32 +26,9 @@ struct Rotation {
     double c, s;
 };
 
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-namespace avx512 {
-#define ORVANE_LANES 8
-#include "modules/common/matrix/doublelanes.inc"
-#include "modules/common/matrix/jacobisweepkernels.inc"
-#undef ORVANE_LANES
-}  // namespace avx512
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace avx2 {
-#define ORVANE_LANES 4
-#include "modules/common/matrix/doublelanes.inc"
-#include "modules/common/matrix/jacobisweepkernels.inc"
-#undef ORVANE_LANES
-}  // namespace avx2
-#pragma GCC pop_options
-
-namespace base {
-#define ORVANE_LANES 2
-#include "modules/common/matrix/doublelanes.inc"
-#include "modules/common/matrix/jacobisweepkernels.inc"
-#undef ORVANE_LANES
-}  // namespace base
+#define ORVANE_LANE_KERNELS "modules/common/matrix/jacobisweepkernels.inc"
+#include "modules/common/matrix/lanebuilds.inc"
+#undef ORVANE_LANE_KERNELS
 
 // Scratch memory reused by the sweeps of one decomposition.
 class Sweeper {
@@ -61,8 +38,7 @@ public:
         m_runs.reserve(size_t(n) / 8);
         m_singles.reserve(size_t(n));
         m_pending.reserve(kPendingLimit);
-        const int widest = __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 2;
-        m_lanes = lanes > 0 ? std::min(lanes, widest) : widest;
+        m_lanes = WidestLanes(lanes);
     }
 
     // One sweep over the pairs p < q, p rising and q rising within p,
