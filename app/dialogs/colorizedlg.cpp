@@ -43,14 +43,20 @@ void CColorizeDlg::OnInitDialog()
     CheckRadio(m_radiosMode, kHsl);
 }
 
+void CColorizeDlg::ExchangeFields(CDataExchange& dx, std::uint8_t& hue, std::uint8_t& saturation, std::int32_t& red,
+                                  std::int32_t& green, std::int32_t& blue, std::uint8_t& blend)
+{
+    DDX_Text(dx, m_editHue, hue);
+    DDX_Text(dx, m_editSaturation, saturation);
+    DDX_Text(dx, m_editRed, red);
+    DDX_Text(dx, m_editGreen, green);
+    DDX_Text(dx, m_editBlue, blue);
+    DDX_Text(dx, m_editBlend, blend);
+}
+
 void CColorizeDlg::DoDataExchange(CDataExchange& dx)
 {
-    DDX_Text(dx, m_editHue, m_nHue);
-    DDX_Text(dx, m_editSaturation, m_nSaturation);
-    DDX_Text(dx, m_editRed, m_nRed);
-    DDX_Text(dx, m_editGreen, m_nGreen);
-    DDX_Text(dx, m_editBlue, m_nBlue);
-    DDX_Text(dx, m_editBlend, m_nBlend);
+    ExchangeFields(dx, m_nHue, m_nSaturation, m_nRed, m_nGreen, m_nBlue, m_nBlend);
 }
 
 void CColorizeDlg::ReadControls()
@@ -64,12 +70,7 @@ void CColorizeDlg::OnColor()
     std::uint8_t hue = m_nHue, saturation = m_nSaturation, blend = m_nBlend;
     std::int32_t red = m_nRed, green = m_nGreen, blue = m_nBlue;
     CDataExchange read(CDataExchange::Save);
-    DDX_Text(read, m_editHue, hue);
-    DDX_Text(read, m_editSaturation, saturation);
-    DDX_Text(read, m_editRed, red);
-    DDX_Text(read, m_editGreen, green);
-    DDX_Text(read, m_editBlue, blue);
-    DDX_Text(read, m_editBlend, blend);
+    ExchangeFields(read, hue, saturation, red, green, blue, blend);
     if (!read.Commit()) return;
     const bool hsl = CheckedRadio(m_radiosMode) == kHsl;
     COLORREF initial;
@@ -93,10 +94,5 @@ void CColorizeDlg::OnColor()
         blue = GetBValue(c);
     }
     CDataExchange show(CDataExchange::Show);
-    DDX_Text(show, m_editHue, hue);
-    DDX_Text(show, m_editSaturation, saturation);
-    DDX_Text(show, m_editRed, red);
-    DDX_Text(show, m_editGreen, green);
-    DDX_Text(show, m_editBlue, blue);
-    DDX_Text(show, m_editBlend, blend);
+    ExchangeFields(show, hue, saturation, red, green, blue, blend);
 }

@@ -35,4 +35,9 @@ protected:
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
     void ReadControls() override;
+
+private:
+    // The six fields and the values they show, one direction per exchange.
+    void ExchangeFields(CDataExchange& dx, std::uint8_t& hue, std::uint8_t& saturation, std::int32_t& red,
+                        std::int32_t& green, std::int32_t& blue, std::uint8_t& blend);
 };
