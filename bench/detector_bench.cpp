@@ -1,6 +1,8 @@
 // Detection time of the detection module with its default models, through the
 // exported interface as the host calls it: the band photo (500 x 209) and a
-// 1600 x 1200 photo (a portrait enlarged with the imaging kit).
+// 1600 x 1200 photo (a portrait enlarged with the imaging kit). And which face
+// sizes the models find: the annotated portraits resampled so that the face is
+// W pixels wide, with the share of faces framed and the false frames.
 // Usage: detector_bench [--data DIR] [benchmark options]; DIR holds photos/
 // (default: the project's tests/data).
 #include "bench/benchdata.h"
@@ -8,12 +10,17 @@
 #include "platform/image/faceimage.h"
 #include "modules/interface/moduleinterface.h"
 #include "platform/base/moduleloader.h"
+#include "tests/support/faceframing.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +89,60 @@ void BM_Detect1600x1200(benchmark::State& state)
     Detect(state, picture);
 }
 BENCHMARK(BM_Detect1600x1200)->Unit(benchmark::kMillisecond);
+
+// The portraits' annotated faces (one per picture).
+std::map<std::string, CRect> PortraitFaces()
+{
+    std::map<std::string, CRect> faces;
+    std::ifstream in(BenchData::Path("photos/ground_truth.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string name;
+        CRect r;
+        if (words >> name >> r.left >> r.top >> r.right >> r.bottom && name.rfind("caltech_", 0) == 0)
+            faces[name] = r;
+    }
+    return faces;
+}
+
+void BM_FramedByFaceWidth(benchmark::State& state)
+{
+    Module& m = TheModule();
+    if (!m.detect) {
+        state.SkipWithError("vek_facedector.so not found in the program directory");
+        return;
+    }
+    const double width = static_cast<double>(state.range(0));
+    int pictures = 0, framed = 0, falseFramed = 0;
+    long pixels = 0;
+    for (auto _ : state) {
+        pictures = framed = falseFramed = 0;
+        for (const auto& [name, face] : PortraitFaces()) {
+            CFaceImage picture = Photo(name.c_str());
+            const double k = width / face.Width();
+            const int w = static_cast<int>(picture.GetWidth() * k), h = static_cast<int>(picture.GetHeight() * k);
+            picture.Resample(w, h, 2);
+            const CRect box(static_cast<int>(face.left * k), static_cast<int>(face.top * k),
+                            static_cast<int>(face.right * k), static_cast<int>(face.bottom * k));
+            std::vector<CRect> detected;
+            m.detect(picture);
+            m.getFace(detected);
+            std::vector<bool> used;
+            framed += FaceFraming::Match({box}, detected, used,
+                                         [](const CRect& b, const CRect& d) { return FaceFraming::Frames(b, d) ? 1.0 : 0.0; });
+            for (const bool u : used) falseFramed += !u;
+            ++pictures;
+            pixels = w;
+        }
+    }
+    state.counters["framed"] = pictures ? double(framed) / pictures : 0;
+    state.counters["false_per_picture"] = pictures ? double(falseFramed) / pictures : 0;
+    state.counters["picture_width"] = static_cast<double>(pixels);
+}
+BENCHMARK(BM_FramedByFaceWidth)
+    ->DenseRange(80, 480, 20)
+    ->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/image/faceimage.h"
 #include "modules/interface/moduleinterface.h"
 #include "platform/base/moduleloader.h"
+#include "tests/support/faceframing.h"
 
 #include <gtest/gtest.h>
 
@@ -54,44 +55,9 @@ PFN_Detector_Init KavrelModule::init;
 PFN_Detector_Detect KavrelModule::detect;
 PFN_Detector_GetFace KavrelModule::getFace;
 
-double IoU(const CRect& a, const CRect& b)
-{
-    CRect i;
-    if (!i.IntersectRect(a, b)) return 0;
-    const double inter = double(i.Width()) * i.Height();
-    return inter / (double(a.Width()) * a.Height() + double(b.Width()) * b.Height() - inter);
-}
-
-// A detection frames a face when its centre lies in the annotated head box
-// and it is 0.3 to 1.5 times the box's width (the models frame eyebrows to
-// mouth, so IoU against head boxes stays near 0.3 even when well placed).
-bool Frames(const CRect& box, const CRect& d)
-{
-    const int cx = (d.left + d.right) / 2, cy = (d.top + d.bottom) / 2;
-    return box.PtInRect(CPoint(cx, cy)) && d.Width() >= 0.3 * box.Width() && d.Width() <= 1.5 * box.Width();
-}
-
-// One-to-one matching of annotated faces to detections.
-int Match(const std::vector<CRect>& boxes, const std::vector<CRect>& detected, std::vector<bool>& used,
-          const std::function<double(const CRect&, const CRect&)>& quality)
-{
-    used.assign(detected.size(), false);
-    int found = 0;
-    for (const CRect& box : boxes) {
-        int best = -1;
-        double bestQuality = 0;
-        for (size_t d = 0; d < detected.size(); ++d) {
-            const double q = quality(box, detected[d]);
-            if (!used[d] && q > bestQuality) {
-                bestQuality = q;
-                best = static_cast<int>(d);
-            }
-        }
-        if (best >= 0) used[best] = true;
-        found += best >= 0;
-    }
-    return found;
-}
+using FaceFraming::Frames;
+using FaceFraming::IoU;
+using FaceFraming::Match;
 
 // What the committed models reach, less a margin.
 constexpr int kMinFramed = 22;
