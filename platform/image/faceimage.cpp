@@ -1,6 +1,6 @@
 // Construction, copying, pixel and palette access of CFaceImage.
 #include "platform/image/faceimage.h"
-#include "platform/image/memorycheck.h"
+#include "platform/image/picturefits.h"
 #include "platform/image/pixelrow.h"
 
 #include <cmath>
@@ -190,19 +190,12 @@ bool CFaceImage::Create(int width, int height, int bpp, int imageType)
         SetLastError("Invalid picture size");
         return false;
     }
-    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPixels) {
-        SetLastError(("Picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                      " pixels").c_str());
-        return false;
-    }
-    const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
-    const std::uint64_t bytes = rowBytes * height + (withAlpha ? std::uint64_t(width) * height : 0);
     std::string refusal;
-    if (!MemoryAvailableFor(bytes, "the picture", refusal)) {
-        SetLastError(("Picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels: " + refusal)
-                         .c_str());
+    if (!PictureFits(std::uint64_t(width), std::uint64_t(height), bpp, withAlpha, 0, refusal)) {
+        SetLastError(refusal.c_str());
         return false;
     }
+    const std::uint64_t rowBytes = PictureRowBytes(std::uint64_t(width), bpp);
     try {
         decltype(m_bits)().swap(m_bits);  // a fresh zeroed block, not the old pixels
         m_bits.resize(rowBytes * static_cast<std::uint64_t>(height));

@@ -2,6 +2,7 @@
 // are cut to 8), palettes with their transparency, grey, RGB, alpha.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -11,7 +12,8 @@
 
 #include "platform/image/codecs/codectable.h"
 #include "platform/image/greypalette.h"
-#include "platform/image/memorycheck.h"
+#include "platform/image/picturefits.h"
+#include "platform/image/pixelcap.h"
 
 namespace {
 
@@ -87,13 +89,17 @@ bool DecodePng(CImageFile& file, CFaceImage& image)
     png_infop info = png_create_info_struct(png);
     std::vector<png_byte> data;
     std::vector<png_bytep> rows;
+    std::string refusal;
     if (!info || setjmp(png_jmpbuf(png))) {
+        std::string reason = io.error[0] ? io.error : "out of memory";
+        // libpng refuses a side beyond the cap in the header: say so as Create would.
+        if (info) WithinPixelCap(png_get_image_width(png, info), png_get_image_height(png, info), reason);
         png_destroy_read_struct(&png, &info, nullptr);
-        image.SetLastError(io.error[0] ? io.error : "out of memory");
+        image.SetLastError(reason.c_str());
         return false;
     }
     png_set_read_fn(png, &io, OnRead);
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_user_limits(png, static_cast<png_uint_32>(kImageMaxPixels), static_cast<png_uint_32>(kImageMaxPixels));
     png_read_info(png, info);
 
     const png_uint_32 w = png_get_image_width(png, info);
@@ -131,6 +137,19 @@ bool DecodePng(CImageFile& file, CFaceImage& image)
             buffered = true;
         }
     }
+    // What the decoding takes is checked before libpng sets up its rows, which
+    // are sized by the width alone: two rows of the widest pixels on the way
+    // (the file's, or at most four bytes after the transformations), the row
+    // pointers, and buffered rows of up to four bytes a pixel.
+    const std::uint64_t libRow = std::max<std::uint64_t>(png_get_rowbytes(png, info), std::uint64_t(w) * 4) + 64;
+    const std::uint64_t beside = 2 * libRow + std::uint64_t(h) * sizeof(png_bytep) +
+                                 (buffered ? std::uint64_t(w) * 4 * h : 0);
+    const bool alpha = colourType == PNG_COLOR_TYPE_GRAY_ALPHA || colourType == PNG_COLOR_TYPE_RGB_ALPHA;
+    if (!PictureFits(w, h, bpp, alpha, beside, refusal)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        image.SetLastError(refusal.c_str());
+        return false;
+    }
     png_read_update_info(png, info);
     if (!image.Create(static_cast<int>(w), static_cast<int>(h), bpp)) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -167,15 +186,9 @@ bool DecodePng(CImageFile& file, CFaceImage& image)
     } else if (bpp == 8 && transGrayValue >= 0) {
         image.SetTransIndex(transGrayValue);
     }
-    if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA || colourType == PNG_COLOR_TYPE_RGB_ALPHA) image.AlphaCreate();
+    if (alpha) image.AlphaCreate();
 
     const size_t rowBytes = png_get_rowbytes(png, info);
-    std::string refusal;
-    if (buffered && !MemoryAvailableFor(std::uint64_t(rowBytes) * h, "the picture's rows", refusal)) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        image.SetLastError(refusal.c_str());
-        return false;
-    }
     rows.resize(h);
     if (buffered) {
         data.resize(rowBytes * h);

@@ -1,11 +1,14 @@
-// Decodes one file with a limited address space and says how it went: the
-// child of the memory tests, a fresh process so that no memory freed before
-// can serve the decoder.
-// Usage: decode_limited <file> <format id> <limit in bytes> [relative]
-// With "relative" the limit is added to what the process takes at start.
+// Decodes one file, with a limited address space or none, and says how it
+// went: the child of the memory tests, a fresh process so that no memory
+// freed before can serve the decoder and its cost can be measured alone.
+// Usage: decode_limited <file> <format id> <limit in bytes> [relative] [load | preview]
+// A limit of 0 sets none; with "relative" the limit is added to what the
+// process takes at start. The file is decoded from memory, or read by the
+// kit's Load ("load") or the preview loader ("preview").
 // Prints the size decoded or the reason of the refusal; exits 0 when
 // decoded, 1 when refused with a reason, 2 when refused without one.
 #include "platform/image/faceimage.h"
+#include "platform/image/previewload.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,19 @@ std::uint64_t AddressSpaceInUse()
     return 0;
 }
 
+bool Decode(const char* path, const std::vector<std::uint8_t>& data, int type, const char* route, CFaceImage& image)
+{
+    if (std::strcmp(route, "load") == 0) return image.Load(path, type);
+    if (std::strcmp(route, "preview") == 0) {
+        PreviewPicture preview;
+        const bool ok = LoadPreviewPicture(path, 256, preview);
+        image = preview.image;
+        image.SetLastError(preview.image.GetLastError());
+        return ok;
+    }
+    return image.Decode(data.data(), data.size(), type);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -35,11 +51,17 @@ int main(int argc, char** argv)
     std::ifstream in(argv[1], std::ios::binary);
     const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::uint64_t limit = std::strtoull(argv[3], nullptr, 10);
-    if (argc > 4 && std::strcmp(argv[4], "relative") == 0) limit += AddressSpaceInUse();
+    const char* route = "memory";
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "relative") == 0)
+            limit += AddressSpaceInUse();
+        else
+            route = argv[i];
+    }
     const rlimit cap{limit, limit};
-    if (setrlimit(RLIMIT_AS, &cap) != 0) return 3;
+    if (limit != 0 && setrlimit(RLIMIT_AS, &cap) != 0) return 3;
     CFaceImage image;
-    const bool ok = image.Decode(data.data(), data.size(), std::atoi(argv[2]));
+    const bool ok = Decode(argv[1], data, std::atoi(argv[2]), route, image);
     if (ok)
         std::printf("%d x %d", image.GetWidth(), image.GetHeight());
     else

@@ -1,6 +1,7 @@
-// Decoders under memory pressure: decompression bombs and allocation
-// failures. Each decode runs in a child process with a limited address
-// space, so that an abort or a crash shows as the child's death.
+// Decoders under memory pressure: decompression bombs, allocation failures
+// and declared sizes beyond the pixel cap. Each decode runs in a child
+// process, most with a limited address space, so that an abort or a crash
+// shows as the child's death and its cost can be measured alone.
 #include "tests/platform/image/formats/formatsupport.h"
 #include "platform/image/codecs/rawcodecs.h"
 
@@ -8,9 +9,11 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <spawn.h>
 #include <zlib.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,11 +39,16 @@ constexpr bool kLimitsWork = true;
 struct Outcome {
     enum Kind { Decoded, Refused, RefusedWithoutReason, Died } kind = Died;
     std::string text;  // the reason of a refusal, or the size decoded
+    double processorSeconds = 0;
+    std::uint64_t peakResidentBytes = 0;
 };
 
 // Decodes data in a child process whose address space may grow to limit
-// bytes, or (relative) by limit bytes beyond what it takes at its start.
-Outcome DecodeLimited(const Bytes& data, int type, std::uint64_t limit, bool relative = false)
+// bytes (0: no limit), or (relative) by limit bytes beyond what it takes at
+// its start. The route is how the child reads the file: "memory" decodes it
+// from memory, "load" through the kit's Load, "preview" the preview loader.
+Outcome DecodeLimited(const Bytes& data, int type, std::uint64_t limit, bool relative = false,
+                      const char* route = "memory")
 {
     char path[] = "/tmp/orvane-limited-XXXXXX";
     const int fd = mkstemp(path);
@@ -54,7 +62,8 @@ Outcome DecodeLimited(const Bytes& data, int type, std::uint64_t limit, bool rel
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string typeText = std::to_string(type), limitText = std::to_string(limit);
     char* argv[] = {const_cast<char*>(DECODE_LIMITED), path, const_cast<char*>(typeText.c_str()),
-                    const_cast<char*>(limitText.c_str()), const_cast<char*>(relative ? "relative" : nullptr), nullptr};
+                    const_cast<char*>(limitText.c_str()), const_cast<char*>(route),
+                    const_cast<char*>(relative ? "relative" : nullptr), nullptr};
     pid_t child = -1;
     const int spawned = posix_spawn(&child, DECODE_LIMITED, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -64,10 +73,14 @@ Outcome DecodeLimited(const Bytes& data, int type, std::uint64_t limit, bool rel
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) outcome.text.append(buffer, size_t(n));
     close(out[0]);
     int status = 0;
-    if (spawned == 0) waitpid(child, &status, 0);
+    rusage usage{};
+    if (spawned == 0) wait4(child, &status, 0, &usage);
     unlink(path);
     if (spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) <= 2)
         outcome.kind = static_cast<Outcome::Kind>(WEXITSTATUS(status));
+    outcome.processorSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    outcome.peakResidentBytes = std::uint64_t(usage.ru_maxrss) << 10;  // reported in KiB
     return outcome;
 }
 
@@ -122,17 +135,24 @@ void PutChunk(Bytes& png, const char* type, const Bytes& body)
     PutU32(png, std::uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
 }
 
-// A PNG of side x side black pixels (colour type 0 grey, 2 RGB, 6 RGBA),
-// written row by row so that the test never holds the picture.
+// The signature and header of a PNG (colour type 0 grey, 2 RGB, 3 palette, 6 RGBA).
+Bytes PngHeader(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType, bool interlaced)
+{
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    PutU32(header, width);
+    PutU32(header, height);
+    header.insert(header.end(), {std::uint8_t(bitDepth), std::uint8_t(colourType), 0, 0, std::uint8_t(interlaced)});
+    PutChunk(png, "IHDR", header);
+    return png;
+}
+
+// A PNG of side x side black pixels, written row by row so that the test
+// never holds the picture.
 Bytes BlackPng(std::uint32_t side, int colourType)
 {
     const int channels = colourType == 0 ? 1 : colourType == 2 ? 3 : 4;
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    PutU32(header, side);
-    PutU32(header, side);
-    header.insert(header.end(), {8, std::uint8_t(colourType), 0, 0, 0});
-    PutChunk(png, "IHDR", header);
+    Bytes png = PngHeader(side, side, 8, colourType, false);
     Bytes row(1 + size_t(side) * channels, 0), idat(1 << 20);
     Bytes compressed;
     z_stream z{};
@@ -151,6 +171,89 @@ Bytes BlackPng(std::uint32_t side, int colourType)
     PutChunk(png, "IDAT", compressed);
     PutChunk(png, "IEND", {});
     return png;
+}
+
+// A PNG that declares a size and holds a few bytes of pixels: 68 bytes.
+Bytes DeclaredPng(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType, bool interlaced)
+{
+    Bytes png = PngHeader(width, height, bitDepth, colourType, interlaced);
+    const Bytes zeros(16, 0);
+    Bytes idat(64);
+    uLongf length = uLongf(idat.size());
+    compress(idat.data(), &length, zeros.data(), uLong(zeros.size()));
+    idat.resize(length);
+    PutChunk(png, "IDAT", idat);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+void PutU16LE(Bytes& b, unsigned v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); }
+void PutU32LE(Bytes& b, std::uint32_t v)
+{
+    PutU16LE(b, v & 0xFFFF);
+    PutU16LE(b, v >> 16);
+}
+
+// An icon file whose one entry is the given PNG.
+Bytes IconOf(const Bytes& png)
+{
+    Bytes ico = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
+    PutU32LE(ico, std::uint32_t(png.size()));
+    PutU32LE(ico, std::uint32_t(ico.size() + 4));
+    ico.insert(ico.end(), png.begin(), png.end());
+    return ico;
+}
+
+// A TIFF of one uncompressed grey strip that declares a size, with a few bytes of pixels.
+Bytes DeclaredTiff(std::uint32_t width, std::uint32_t height)
+{
+    constexpr std::uint32_t kShort = 3, kLong = 4, kPixelsAt = 8 + 2 + 9 * 12 + 4;
+    // Tag, type, value: size, 8 bits, no compression, black is zero, the
+    // strip's offset, one sample, rows in the strip, the strip's bytes.
+    const std::uint32_t entries[9][3] = {
+        {256, kLong, width},      {257, kLong, height},  {258, kShort, 8},
+        {259, kShort, 1},         {262, kShort, 1},      {273, kLong, kPixelsAt},
+        {277, kShort, 1},         {278, kLong, height},  {279, kLong, 16},
+    };
+    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    PutU16LE(tiff, std::size(entries));
+    for (const auto& e : entries) {
+        PutU16LE(tiff, e[0]);
+        PutU16LE(tiff, e[1]);
+        PutU32LE(tiff, 1);
+        PutU32LE(tiff, e[2]);  // a short value sits in the first two bytes
+    }
+    PutU32LE(tiff, 0);
+    tiff.resize(tiff.size() + 16, 0);
+    return tiff;
+}
+
+// A JPEG whose frame header declares width x height.
+Bytes DeclaredJpeg(std::uint16_t width, std::uint16_t height)
+{
+    CFaceImage small = MakeSmoothPicture(16, 16);
+    Bytes jpg = EncodeToBytes(small, FORMAT_JPG);
+    for (size_t i = 0; i + 8 < jpg.size(); ++i)
+        if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
+            jpg[i + 5] = std::uint8_t(height >> 8);
+            jpg[i + 6] = std::uint8_t(height);
+            jpg[i + 7] = std::uint8_t(width >> 8);
+            jpg[i + 8] = std::uint8_t(width);
+            break;
+        }
+    return jpg;
+}
+
+// A GIF whose logical screen is width x height.
+Bytes DeclaredGif(std::uint16_t width, std::uint16_t height)
+{
+    CFaceImage small = MakePicture(8, false);
+    Bytes gif = EncodeToBytes(small, FORMAT_GIF);
+    gif[6] = std::uint8_t(width);
+    gif[7] = std::uint8_t(width >> 8);
+    gif[8] = std::uint8_t(height);
+    gif[9] = std::uint8_t(height >> 8);
+    return gif;
 }
 
 }  // namespace
@@ -229,4 +332,39 @@ TEST(DecoderAllocationFailures, EndInAClearErrorInEveryDecoder)
         EXPECT_GT(refused, 0) << "no allocation failed";
         EXPECT_GT(decoded, 0) << "never enough memory";
     }
+}
+
+TEST(DeclaredSizes, BeyondThePixelCapAreRefusedBeforeTheyCostAnything)
+{
+    // Tiny files whose headers declare pictures past the cap, read through
+    // the kit and the preview loader with no address-space limit: each is
+    // refused before a decoder or its library sets up anything of that size.
+    constexpr double kMaxSeconds = 2;
+    constexpr std::uint64_t kMaxResident = std::uint64_t(256) << 20;
+    const struct {
+        const char* what;
+        Bytes data;
+        int type;
+    } cases[] = {
+        {"grey interlaced PNG 2^30 x 1", DeclaredPng(1u << 30, 1, 8, 0, true), FORMAT_PNG},
+        {"RGB PNG 2^28 x 2", DeclaredPng(1u << 28, 2, 8, 2, false), FORMAT_PNG},
+        {"16-bit RGBA interlaced PNG 2^28 x 2", DeclaredPng(1u << 28, 2, 16, 6, true), FORMAT_PNG},
+        {"grey PNG 1 x 2^30", DeclaredPng(1, 1u << 30, 8, 0, false), FORMAT_PNG},
+        {"icon of a grey interlaced PNG 2^30 x 1", IconOf(DeclaredPng(1u << 30, 1, 8, 0, true)), FORMAT_ICO},
+        {"icon of an RGB PNG 2^28 x 2", IconOf(DeclaredPng(1u << 28, 2, 8, 2, false)), FORMAT_ICO},
+        {"TIFF 2^31-1 x 2^31-1", DeclaredTiff(0x7FFFFFFF, 0x7FFFFFFF), FORMAT_TIF},
+        {"TIFF 2^28 x 2", DeclaredTiff(1u << 28, 2), FORMAT_TIF},
+        {"JPEG 65500 x 65500", DeclaredJpeg(65500, 65500), FORMAT_JPG},
+        {"GIF screen 65535 x 65535", DeclaredGif(65535, 65535), FORMAT_GIF},
+        {"JPEG 2000 code stream 2^20 x 2^20", EmptyCodeStream(1u << 20, 1u << 20, 1), FORMAT_JPC},
+    };
+    for (const auto& c : cases)
+        for (const char* route : {"load", "preview"}) {
+            SCOPED_TRACE(std::string(c.what) + " through " + route);
+            const Outcome outcome = DecodeLimited(c.data, c.type, 0, false, route);
+            EXPECT_EQ(outcome.kind, Outcome::Refused) << outcome.text;
+            EXPECT_NE(outcome.text.find("too large"), std::string::npos) << outcome.text;
+            EXPECT_LT(outcome.processorSeconds, kMaxSeconds);
+            EXPECT_LT(outcome.peakResidentBytes, kMaxResident);
+        }
 }
