@@ -1,6 +1,6 @@
-// The image document: opening every format, multi-frame files, the undo ring,
-// zoom with its pane texts, Save As round trips and failures, and closing
-// while a worker runs.
+// The image document: opening every format and refusing a pipe, multi-frame
+// files, the undo ring, zoom with its pane texts, Save As round trips and
+// failures, and closing while a worker runs.
 #include "tests/support/imagedoctestsupport.h"
 #include "tests/support/specialfiles.h"
 
@@ -397,6 +397,23 @@ TEST(ImageDocument, SaveAsOntoASpecialFileIsRefusedAndALinkKeepsPointing)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 5u) << "no temporary file is left";
     std::filesystem::remove_all(dir);
+}
+
+TEST(ImageDocument, OpeningANamedPipeIsRefusedAtOnceWithAMessage)
+{
+    ImageDocWorld world;
+    const QString pipe = world.Path("pipe.bmp");
+    ASSERT_TRUE(MakeFifo(pipe.toStdString()));
+    CDemoDoc* doc = nullptr;
+    {
+        const FifoRelease release(pipe.toStdString(), std::chrono::seconds(2));
+        doc = world.Open(pipe);
+        EXPECT_FALSE(release.Released()) << "the open waited for a writer";
+    }
+    EXPECT_EQ(doc, nullptr);
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_NE(world.messages[0].find("pipe.bmp"), std::string::npos) << world.messages[0];
+    EXPECT_NE(world.messages[0].find("named pipe"), std::string::npos) << world.messages[0];
 }
 
 TEST(ImageDocument, ClosingWhileAWorkerRunsWaitsForItWithoutBlocking)
