@@ -40,5 +40,7 @@ bool FindReplaceTarget(const CString& path, LinkRule links, ReplaceTarget& targe
     }
     target.exists = true;
     target.mode = st.st_mode & 07777;
+    target.owner = st.st_uid;
+    target.group = st.st_gid;
     return true;
 }
