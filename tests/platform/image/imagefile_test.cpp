@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/image/faceimage.h"
@@ -79,9 +80,11 @@ TEST(ImageIOFile, ReadsAndWritesAFile)
 // refused at once with a reason that names the path and what it is.
 TEST(ImageIOFile, LoadRefusesWhatIsNotARegularFileAtOnce)
 {
-    const std::string fifo = TestTempDir() + "/nowriter.bmp";
-    const std::string socket = TestTempDir() + "/socket.bmp";
-    const std::string folder = TestTempDir() + "/folder.bmp";
+    std::string dir = TestTempDir() + "/special-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string fifo = dir + "/nowriter.bmp";
+    const std::string socket = dir + "/socket.bmp";
+    const std::string folder = dir + "/folder.bmp";
     ASSERT_TRUE(MakeFifo(fifo));
     ASSERT_TRUE(MakeSocketNode(socket));
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -112,4 +115,5 @@ TEST(ImageIOFile, LoadRefusesWhatIsNotARegularFileAtOnce)
         EXPECT_NE(reason.find(c.path), std::string::npos) << reason;
         EXPECT_NE(reason.find(c.kind), std::string::npos) << reason;
     }
+    std::filesystem::remove_all(dir);
 }
