@@ -3,7 +3,9 @@
 #include "platform/base/replacetarget.h"
 #include "platform/image/faceimage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +26,31 @@ mode_t NewFileMode()
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
+}
+
+// Hidden beside the target, named after it, and never longer than the folder
+// allows: a target whose name fits can always be saved.
+std::string TemporaryName(const std::string& target)
+{
+    const std::string::size_type slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const long limit = pathconf(dir.c_str(), _PC_NAME_MAX);
+    const std::string::size_type longest = limit > 0 ? static_cast<std::string::size_type>(limit) : NAME_MAX;
+    const std::string::size_type added = std::strlen("..XXXXXX");
+    std::string::size_type keep = std::min(name.size(), longest > added ? longest - added : 0);
+    // Cut between characters, not inside one.
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return dir + "." + name.substr(0, keep) + ".XXXXXX";
+}
+
+// A replaced file stays its owner's as far as this process may say so: root
+// keeps owner and group, anyone else at least a group they are in. Failing
+// both, the file is the saver's, as any new file is.
+bool KeepOwnerAndGroup(int fd, const ReplaceTarget& replaced)
+{
+    return fchown(fd, replaced.owner, replaced.group) == 0 ||
+           fchown(fd, static_cast<uid_t>(-1), replaced.group) == 0;
 }
 
 } // namespace
@@ -50,10 +77,7 @@ bool WriteReplacing(const CString& path, const std::function<bool(std::FILE*)>& 
     const std::string target = found.path.str();
     const mode_t mode = found.exists ? found.mode : NewFileMode();
 
-    std::string::size_type slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + (dir.back() == '/' ? "" : "/") + "." + name + ".XXXXXX";
+    std::string temp = TemporaryName(target);
     int fd = mkstemp(temp.data());
     if (fd < 0) {
         error = Reason(path, errno);
@@ -72,7 +96,9 @@ bool WriteReplacing(const CString& path, const std::function<bool(std::FILE*)>& 
     errno = 0;
     bool encoded = encode(file);
     int err = errno;
-    bool written = encoded && std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
+    if (encoded && found.exists) KeepOwnerAndGroup(fd, found);
+    // The mode after the owner: a change of owner clears set-id bits.
+    bool written = encoded && std::fflush(file) == 0 && !std::ferror(file) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     if (encoded && !written) err = errno;
     if (std::fclose(file) != 0 && written) {
         written = false;
@@ -85,7 +111,7 @@ bool WriteReplacing(const CString& path, const std::function<bool(std::FILE*)>& 
         else error = Reason(path, err ? err : EIO);
         return false;
     }
-    if (chmod(temp.c_str(), mode) != 0 || rename(temp.c_str(), target.c_str()) != 0) {
+    if (rename(temp.c_str(), target.c_str()) != 0) {
         err = errno;
         unlink(temp.c_str());
         error = Reason(path, err);

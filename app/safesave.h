@@ -2,7 +2,8 @@
 // picture is encoded into a temporary file beside the target, which is renamed
 // over the target only when the whole write succeeded. A symbolic link is
 // written through to its file and keeps pointing there; a device, FIFO or
-// socket is refused and left alone.
+// socket is refused and left alone. The new file keeps the replaced one's
+// mode, and its owner and group as far as this process may set them.
 #pragma once
 
 #include "platform/base/cstring.h"

@@ -1,22 +1,12 @@
 #include "platform/base/replacetarget.h"
 
+#include "platform/base/filekind.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-
-namespace {
-
-const char* KindOf(mode_t mode)
-{
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a file";
-}
-
-}  // namespace
 
 bool FindReplaceTarget(const CString& path, LinkRule links, ReplaceTarget& target, CString& error)
 {
@@ -45,10 +35,12 @@ bool FindReplaceTarget(const CString& path, LinkRule links, ReplaceTarget& targe
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error.Format("%s is there, not a regular file; it was left as it is", KindOf(st.st_mode));
+        error.Format("%s is there, not a regular file; it was left as it is", FileKindName(st.st_mode));
         return false;
     }
     target.exists = true;
     target.mode = st.st_mode & 07777;
+    target.owner = st.st_uid;
+    target.group = st.st_gid;
     return true;
 }

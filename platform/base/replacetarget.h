@@ -13,6 +13,8 @@ struct ReplaceTarget {
     CString path;         // the name to rename over: a link's file, resolved
     bool exists = false;  // a regular file is there now
     mode_t mode = 0;      // its permission bits, when it exists
+    uid_t owner = 0;      // its owner and group, when it exists
+    gid_t group = 0;
 };
 
 enum class LinkRule {

@@ -126,9 +126,10 @@ bool CFaceImage::Load(const char* filename, int imageType)
         return false;
     }
     CImageIOFile file;
-    if (!file.Open(filename, "rb")) {
+    std::string reason;
+    if (!file.OpenRegular(filename, reason)) {
         Destroy();
-        SetLastError((std::string(filename) + ": " + std::strerror(errno)).c_str());
+        SetLastError((std::string(filename) + ": " + reason).c_str());
         return false;
     }
     if (Decode(&file, imageType)) return true;

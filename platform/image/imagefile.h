@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Base stream. Read and Write count whole items like fread/fwrite; Seek takes
 // SEEK_SET, SEEK_CUR or SEEK_END and refuses positions before the start.
@@ -45,6 +46,10 @@ public:
     CImageIOFile& operator=(const CImageIOFile&) = delete;
 
     bool Open(const char* filename, const char* mode);
+    // Opens a regular file to read. Anything else is refused at once, with
+    // what it is in reason: a FIFO without a writer would hold the open for
+    // good, a device may never end, a folder is no file.
+    bool OpenRegular(const char* filename, std::string& reason);
     std::FILE* GetFile() const { return m_fp; }
 
     bool Close() override;

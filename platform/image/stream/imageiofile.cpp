@@ -1,5 +1,22 @@
 #include "platform/image/imagefile.h"
 
+#include "platform/base/filekind.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string NotAFile(mode_t mode)
+{
+    return std::string(FileKindName(mode)) + ", not a regular file";
+}
+
+}  // namespace
+
 CImageIOFile::~CImageIOFile()
 {
     CImageIOFile::Close();
@@ -12,6 +29,40 @@ bool CImageIOFile::Open(const char* filename, const char* mode)
     m_fp = std::fopen(filename, mode);
     m_owned = m_fp != nullptr;
     return m_fp != nullptr;
+}
+
+bool CImageIOFile::OpenRegular(const char* filename, std::string& reason)
+{
+    Close();
+    if (!filename) {
+        reason = std::strerror(EINVAL);
+        return false;
+    }
+    // Without O_NONBLOCK a FIFO's open waits for a writer.
+    const int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) {
+        const int err = errno;
+        // A socket cannot be opened at all: name it rather than its errno.
+        reason = stat(filename, &st) == 0 && !S_ISREG(st.st_mode) ? NotAFile(st.st_mode) : std::strerror(err);
+        return false;
+    }
+    // Checked on what was opened, so a name swapped meanwhile is caught too.
+    if (fstat(fd, &st) != 0) reason = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) reason = NotAFile(st.st_mode);
+    else {
+        // A regular file reads alike either way; the flag only served the open.
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        m_fp = fdopen(fd, "rb");
+        if (!m_fp) reason = std::strerror(errno);
+    }
+    if (!m_fp) {
+        close(fd);
+        return false;
+    }
+    m_owned = true;
+    return true;
 }
 
 bool CImageIOFile::Close()

@@ -1,6 +1,7 @@
-// The image document: opening every format, multi-frame files, the undo ring,
-// zoom with its pane texts, Save As round trips and failures, and closing
-// while a worker runs.
+// The image document: opening every format and refusing a pipe, multi-frame
+// files, the undo ring, zoom with its pane texts, Save As round trips and
+// failures, what a save keeps of the file it replaces, and closing while a
+// worker runs.
 #include "tests/support/imagedoctestsupport.h"
 #include "tests/support/specialfiles.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -20,7 +22,10 @@
 #include <filesystem>
 #include <iterator>
 #include <thread>
+#include <vector>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -397,6 +402,89 @@ TEST(ImageDocument, SaveAsOntoASpecialFileIsRefusedAndALinkKeepsPointing)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 5u) << "no temporary file is left";
     std::filesystem::remove_all(dir);
+}
+
+TEST(ImageDocument, OpeningANamedPipeIsRefusedAtOnceWithAMessage)
+{
+    ImageDocWorld world;
+    const QString pipe = world.Path("pipe.bmp");
+    ASSERT_TRUE(MakeFifo(pipe.toStdString()));
+    CDemoDoc* doc = nullptr;
+    {
+        const FifoRelease release(pipe.toStdString(), std::chrono::seconds(2));
+        doc = world.Open(pipe);
+        EXPECT_FALSE(release.Released()) << "the open waited for a writer";
+    }
+    EXPECT_EQ(doc, nullptr);
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_NE(world.messages[0].find("pipe.bmp"), std::string::npos) << world.messages[0];
+    EXPECT_NE(world.messages[0].find("named pipe"), std::string::npos) << world.messages[0];
+}
+
+// Saving over a file replaces it through a new file; the new one keeps the
+// old one's mode, and its owner and group as far as this process may set them.
+TEST(ImageDocument, SaveAsOverAFileKeepsItsOwnerGroupAndMode)
+{
+    ImageDocWorld world;
+    const std::string path = world.Path("theirs.bmp").toStdString();
+    ASSERT_TRUE(WriteFixture(QString::fromStdString(path), FORMAT_BMP));
+    uid_t owner = geteuid();
+    gid_t group = getegid();
+    if (geteuid() == 0) {
+        owner = group = 65534;  // nobody, nogroup
+    } else {
+        // Anyone may hand a file of theirs to another group they are in.
+        std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+        groups.resize(static_cast<size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+        for (gid_t g : groups)
+            if (g != group) {
+                group = g;
+                break;
+            }
+    }
+    ASSERT_EQ(chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+
+    CDemoDoc* doc = world.NewDocument(Gradient(30, 20));
+    world.dialogAnswer = QString::fromStdString(path);
+    ASSERT_TRUE(doc->DoSave(CString(), true)) << (world.messages.empty() ? "" : world.messages.back());
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    CFaceImage back(path.c_str(), FORMAT_BMP);
+    EXPECT_EQ(back.GetWidth(), 30);
+}
+
+// The temporary file beside the target must fit where the target's name fits.
+TEST(ImageDocument, SaveAsWorksUpToTheLongestFileName)
+{
+    ImageDocWorld world;
+    const std::string dir = world.Path("long").toStdString();
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    std::string wide;  // three bytes a character: a cut must not split one
+    while (wide.size() < 249) wide += "\xE8\x84\xB8";
+    const std::string names[] = {
+        std::string(244, 'a') + ".bmp",  // 248 bytes
+        std::string(251, 'b') + ".bmp",  // 255 bytes, the longest
+        wide + "xx.bmp",                 // 255 bytes
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string path = dir + "/" + name;
+        for (int width : {30, 40}) {  // a new file, then over it
+            world.messages.clear();
+            CDemoDoc* doc = world.NewDocument(Gradient(width, 20));
+            world.dialogAnswer = QString::fromStdString(path);
+            ASSERT_TRUE(doc->DoSave(CString(), true)) << (world.messages.empty() ? "" : world.messages.back());
+            CFaceImage back(path.c_str(), FORMAT_BMP);
+            EXPECT_EQ(back.GetWidth(), width) << back.GetLastError();
+        }
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, std::size(names)) << "no temporary file is left";
 }
 
 TEST(ImageDocument, ClosingWhileAWorkerRunsWaitsForItWithoutBlocking)

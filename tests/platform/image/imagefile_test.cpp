@@ -1,10 +1,15 @@
-// The byte streams under the codecs.
+// The byte streams under the codecs, and what the kit's Load opens.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include "platform/image/faceimage.h"
 #include "platform/image/imagefile.h"
+#include "tests/support/specialfiles.h"
 #include "tests/support/testtempdir.h"
 
 TEST(ImageMemFile, GrowingBufferWritesSeeksAndHandsOver)
@@ -68,4 +73,47 @@ TEST(ImageIOFile, ReadsAndWritesAFile)
     EXPECT_EQ(v16, 0x0605);
     EXPECT_FALSE(file.ReadU16LE(v16));
     EXPECT_FALSE(CImageIOFile().Open("/nonexistent/dir/x", "rb"));
+}
+
+// Only a regular file is read. A FIFO without a writer would hold open() for
+// good, a device can stream without end, a folder is no picture: each is
+// refused at once with a reason that names the path and what it is.
+TEST(ImageIOFile, LoadRefusesWhatIsNotARegularFileAtOnce)
+{
+    std::string dir = TestTempDir() + "/special-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string fifo = dir + "/nowriter.bmp";
+    const std::string socket = dir + "/socket.bmp";
+    const std::string folder = dir + "/folder.bmp";
+    ASSERT_TRUE(MakeFifo(fifo));
+    ASSERT_TRUE(MakeSocketNode(socket));
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const struct {
+        std::string path;
+        const char* kind;
+    } cases[] = {
+        {fifo, "a named pipe"},
+        {socket, "a socket"},
+        {folder, "a directory"},
+        {"/dev/null", "a character device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CFaceImage image;
+        image.Create(4, 4, 24);
+        bool loaded = true;
+        {
+            const FifoRelease release(c.path, std::chrono::seconds(1));
+            loaded = image.Load(c.path.c_str(), FORMAT_UNKNOWN);
+            if (c.path == fifo) {
+                EXPECT_FALSE(release.Released()) << "Load waited for a writer";
+            }
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(image.IsValid());
+        const std::string reason = image.GetLastError();
+        EXPECT_NE(reason.find(c.path), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.kind), std::string::npos) << reason;
+    }
+    std::filesystem::remove_all(dir);
 }
