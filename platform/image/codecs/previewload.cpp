@@ -2,8 +2,6 @@
 
 #include "platform/image/codecs/reduceddecode.h"
 
-#include <cerrno>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -30,8 +28,9 @@ bool LoadPreviewPicture(const char* path, int side, PreviewPicture& out)
     out.image.Destroy();
     out.width = out.height = 0;
     CImageIOFile file;
-    if (!file.Open(path, "rb")) {
-        out.image.SetLastError((std::string(path) + ": " + std::strerror(errno)).c_str());
+    std::string refusal;
+    if (!file.OpenRegular(path, refusal)) {
+        out.image.SetLastError((std::string(path) + ": " + refusal).c_str());
         return false;
     }
     const int type = CFaceImage::DetectType(&file);

@@ -2,6 +2,7 @@
 // below the side asked for, always with the size of the picture in the file.
 #include "tests/platform/image/formats/formatsupport.h"
 #include "platform/image/previewload.h"
+#include "tests/support/specialfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,16 @@ TEST(PreviewLoad, RefusalsNameTheFile)
     TempFolder dir;
     const std::string missing = dir.path + "/missing.jpg";
     const std::string text = WriteFile(dir.path + "/notes.jpg", Bytes{'n', 'o', 't', 'e', 's'});
-    for (const std::string& path : {missing, text}) {
+    // Neither waits for a writer nor reads a folder.
+    const std::string fifo = dir.path + "/pipe.jpg";
+    ASSERT_TRUE(MakeFifo(fifo));
+    for (const std::string& path : {missing, text, fifo, dir.path}) {
         PreviewPicture out;
-        EXPECT_FALSE(LoadPreviewPicture(path.c_str(), 200, out)) << path;
+        {
+            const FifoRelease release(fifo, std::chrono::seconds(1));
+            EXPECT_FALSE(LoadPreviewPicture(path.c_str(), 200, out)) << path;
+            EXPECT_FALSE(release.Released()) << "the preview waited for a writer";
+        }
         EXPECT_EQ(std::string(out.image.GetLastError()).rfind(path + ": ", 0), 0u) << out.image.GetLastError();
         EXPECT_FALSE(out.image.IsValid());
     }
