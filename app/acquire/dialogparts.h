@@ -1,5 +1,5 @@
-// Pieces the acquisition dialogs share: their buttons, and a modal run that a
-// test can answer in place of the user.
+// Pieces the acquisition dialogs share: their buttons, labels for the
+// drivers' texts, and a modal run that a test can answer in place of the user.
 #pragma once
 
 #include "platform/ui/msgbox.h"
@@ -11,12 +11,19 @@
 #include <utility>
 
 class QHBoxLayout;
+class QLabel;
 class CIconButton;
 
 // An icon button of the dialogs' size; no icon when icon is null.
 CIconButton* DialogButton(QWidget* parent, const QString& text, const char* icon = nullptr);
 // The buttons in a row on the right.
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);
+// A label that shows its text as it is: device names, option titles and
+// messages come from the drivers and are no markup.
+QLabel* PlainLabel(QWidget* parent, const QString& text = QString());
+// The same as the label of a field, which names the field for readers of the
+// screen; an ampersand stays an ampersand, no mnemonic.
+QLabel* PlainFieldLabel(QWidget* parent, const QString& text, QWidget* field);
 
 // DoModal for Dialog: IDOK or IDCANCEL, or the answer of the hook a test set.
 template <typename Dialog>

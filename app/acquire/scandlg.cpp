@@ -24,14 +24,14 @@ CScanDlg::CScanDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("扫描");
     auto* layout = new QVBoxLayout(this);
-    m_device = new QLabel(this);
+    m_device = PlainLabel(this);
     QFont bold = m_device->font();
     bold.setBold(true);
     m_device->setFont(bold);
     layout->addWidget(m_device);
     m_form = new QFormLayout;
     layout->addLayout(m_form);
-    m_status = new QLabel(this);
+    m_status = PlainLabel(this);
     m_status->setMinimumWidth(300);
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
@@ -72,7 +72,7 @@ void CScanDlg::SetOptions(const std::vector<ScanOption>& options)
             spin->setValue(QString::fromStdString(o.value).toDouble());
             value = spin;
         }
-        m_form->addRow(QString::fromStdString(o.title), value);
+        m_form->addRow(PlainFieldLabel(this, QString::fromStdString(o.title), value), value);
         m_values[o.name] = value;
         m_order.push_back(o.name);
     }

@@ -5,7 +5,7 @@
 
 CScanSourceDlg::CScanSourceDlg(QWidget* parent) : CListDlg("选择视频源", parent)
 {
-    m_status = new QLabel(kSearching, this);
+    m_status = PlainLabel(this, kSearching);
     Layout()->addWidget(m_status);
     setCursor(Qt::BusyCursor);
 }

@@ -51,7 +51,8 @@ void CColorizeDlg::ExchangeFields(CDataExchange& dx, std::uint8_t& hue, std::uin
     DDX_Text(dx, m_editRed, red);
     DDX_Text(dx, m_editGreen, green);
     DDX_Text(dx, m_editBlue, blue);
-    DDX_Text(dx, m_editBlend, blend);
+    // A percentage: the kit refuses a blend above 100 %.
+    DDX_Text(dx, m_editBlend, blend, 0, 100);
 }
 
 void CColorizeDlg::DoDataExchange(CDataExchange& dx)

@@ -58,7 +58,7 @@ bool CRecognizerHost::Recognize(std::vector<int> probe)
 {
     if (!CanRecognize(true) || probe.size() != static_cast<size_t>(CRecogSamples::kSize)) return false;
     Start(RecogWork::Recognize, kRecognizeBusyId,
-          // The job reads names and picture files through its own hold on the samples.
+          // The job maps to names and pictures through its own hold on the samples.
           [probe = std::move(probe), samples = m_samples](CRecognizerModule& module) mutable {
               std::vector<int*> rows;
               for (int y = 0; y < CRecogSamples::kHeight; ++y) rows.push_back(probe.data() + y * CRecogSamples::kWidth);

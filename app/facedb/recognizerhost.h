@@ -53,7 +53,7 @@ public:
     // Starts the training job; the module counts as trained from now on.
     bool Train();
     // Starts the recognition job on the probe's grey values (92 x 112, bottom
-    // row first). The gallery's entries are read with it, and timed with it.
+    // row first). The gallery's entries are made with it, and timed with it.
     bool Recognize(std::vector<int> probe);
     // The module's parameter dialog, on the UI thread; OK or Cancel, the
     // model no longer counts as trained.

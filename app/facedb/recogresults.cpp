@@ -1,8 +1,5 @@
 #include "app/facedb/recogresults.h"
 
-#include "platform/image/faceimage.h"
-#include "platform/image/qtconvert.h"
-#include "app/facedb/facestore.h"
 #include "app/facedb/recogsamples.h"
 
 #include <algorithm>
@@ -22,9 +19,7 @@ std::vector<RecogResultEntry> BuildResultEntries(const std::vector<foundFace>& r
         RecogResultEntry entry{CString(), result.distance, QImage()};
         if (const RecogSampleInfo* info = samples.Find(result.index)) {
             entry.name = info->name;
-            const CString path = CFaceStore::PicturePath(info->picPath);
-            CFaceImage picture;
-            if (!path.IsEmpty() && picture.Load(path)) entry.picture = ToQImage(picture);
+            entry.picture = info->picture;
         }
         entries.push_back(std::move(entry));
     }

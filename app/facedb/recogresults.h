@@ -17,11 +17,11 @@ class CRecogSamples;
 struct RecogResultEntry {
     CString name;      // empty when the index was outside the samples
     double distance;
-    QImage picture;    // null when the file could not be read
+    QImage picture;    // null when the sample had none
 };
 
-// Maps each result through the samples handed to the module and reads the
-// pictures. Runs on the recognition worker.
+// Maps each result through the samples handed to the module, to the name
+// and picture each was loaded with. Runs on the recognition worker.
 std::vector<RecogResultEntry> BuildResultEntries(const std::vector<foundFace>& results, const CRecogSamples& samples);
 
 CString ResultCaption(const CString& name, double distance);

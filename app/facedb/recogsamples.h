@@ -1,17 +1,19 @@
 // The samples as they were handed to the recognition module. A module reports
 // a match by the sample's position, so names and pictures are kept here with
 // the grey values: a result maps through this snapshot, never through the
-// table, which may have changed since.
+// table or the picture folder, which may have changed since.
 #pragma once
 
 #include "platform/base/cstring.h"
+
+#include <QImage>
 
 #include <cstdint>
 #include <vector>
 
 struct RecogSampleInfo {
-    CString name;     // the person
-    CString picPath;  // the picture file in the picture folder, unique per row
+    CString name;    // the person
+    QImage picture;  // as it was read with the sample; null when its file could not be read
 };
 
 class CRecogSamples {

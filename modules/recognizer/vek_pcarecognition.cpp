@@ -342,7 +342,8 @@ void CVEK_PCARecognition::ParaSet()
         dlg.m_degree = static_cast<int>(m_para.degree);
         dlg.m_nKernel = m_para.kernelType;
         dlg.m_nMeasure = m_para.distanceMeasure;
-        dlg.m_nComponentIndex = std::min(m_para.components, m_nSamples) - 1;
+        // A stored number beyond the samples is not in the list: no selection.
+        dlg.m_nComponentIndex = m_para.components - 1;
         dlg.m_gamma = m_para.gamma;
         dlg.m_threshold = m_para.threshold;
         if (dlg.exec() != QDialog::Accepted) return;

@@ -107,6 +107,7 @@ TEST(ColorizeDlg, TheChooserReadsTheBlendFieldWithTheOthers)
     };
     const Case cases[] = {
         {"300", false, "300"},  // beyond 8 bits: refused like any field
+        {"200", false, "200"},  // beyond 100 %
         {"half", false, "half"},
         {" 07", true, "7"},  // read, and shown again as a number
     };
@@ -134,6 +135,48 @@ TEST(ColorizeDlg, TheChooserReadsTheBlendFieldWithTheOthers)
         EXPECT_EQ(runs, c.chooserRuns ? 1 : 0);
         EXPECT_EQ(log.texts.size(), c.chooserRuns ? 0u : 1u);
         EXPECT_EQ(dlg.m_nBlend, 50);  // members wait for OK
+    }
+}
+
+TEST(ColorizeDlg, OkRefusesABlendAbove100PercentWithTheRange)
+{
+    struct Case {
+        const char* blend;
+        const char* prompt;  // null: accepted
+    };
+    const Case cases[] = {
+        {"100", nullptr},
+        {"0", nullptr},
+        {"101", "Please enter an integer between 0 and 100."},
+        {"200", "Please enter an integer between 0 and 100."},
+        {"255", "Please enter an integer between 0 and 100."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blend);
+        MessageLog log;
+        CColorizeDlg dlg;
+        bool stillOpen = false;
+        ModalAnswer answer([&](CImageDlg& d) {
+            Type(dlg.m_editBlend, c.blend);
+            d.m_btnOK->click();
+            stillOpen = d.isVisible() && d.result() != QDialog::Accepted;
+            if (stillOpen) {
+                EXPECT_EQ(d.focusWidget(), dlg.m_editBlend);
+                d.m_btnCancel->click();
+            }
+        });
+        const int result = dlg.DoModal();
+        if (c.prompt) {
+            ASSERT_EQ(log.texts.size(), 1u);
+            EXPECT_EQ(log.texts[0], c.prompt);
+            EXPECT_TRUE(stillOpen);
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(dlg.m_nBlend, 50);
+        } else {
+            EXPECT_TRUE(log.texts.empty());
+            EXPECT_EQ(result, IDOK);
+            EXPECT_EQ(dlg.m_nBlend, std::stoi(c.blend));
+        }
     }
 }
 

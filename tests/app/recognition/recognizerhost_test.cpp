@@ -2,6 +2,8 @@
 
 #include "tests/app/recognition/recogfixture.h"
 
+#include <QColor>
+
 #include <memory>
 #include <thread>
 
@@ -9,12 +11,20 @@ namespace {
 
 std::vector<std::uint8_t> Grey(std::uint8_t value) { return std::vector<std::uint8_t>(CRecogSamples::kSize, value); }
 
+// A sample's picture, told apart by its grey.
+QImage Picture(int grey)
+{
+    QImage picture(CRecogSamples::kWidth, CRecogSamples::kHeight, QImage::Format_RGB32);
+    picture.fill(QColor(grey, grey, grey));
+    return picture;
+}
+
 CRecogSamples ThreeSamples()
 {
     CRecogSamples samples;
-    samples.Add({"anna", "anna_1.jpg"}, Grey(7));
-    samples.Add({"bert", "bert_1.jpg"}, Grey(3));
-    samples.Add({"anna", "anna_2.jpg"}, Grey(9));
+    samples.Add({"anna", Picture(70)}, Grey(7));
+    samples.Add({"bert", Picture(30)}, Grey(3));
+    samples.Add({"anna", Picture(90)}, Grey(9));
     return samples;
 }
 
@@ -53,7 +63,7 @@ TEST_F(RecognizerHostTest, ModuleLackingAnyExportIsNotLoaded)
 TEST_F(RecognizerHostTest, SamplesReachTheModuleInTableOrder)
 {
     CRecogSamples samples = ThreeSamples();
-    EXPECT_FALSE(samples.Add({"short", "short.jpg"}, std::vector<std::uint8_t>(CRecogSamples::kSize - 1)));
+    EXPECT_FALSE(samples.Add({"short", Picture(1)}, std::vector<std::uint8_t>(CRecogSamples::kSize - 1)));
     m_host.SetSamples(std::move(samples));
     Install("recording_recognizer", "rec.so");
     ASSERT_EQ(m_host.LoadModule("rec.so"), ModuleLoadStatus::Loaded);
@@ -99,7 +109,7 @@ TEST_F(RecognizerHostTest, TrainThenRecognizeMapsResultsThroughTheSnapshot)
     ASSERT_EQ(results.size(), 3u);
     const CRecogSamples& snapshot = m_host.GetSamples();
     ASSERT_NE(snapshot.Find(results[0].index), nullptr);
-    EXPECT_EQ(snapshot.Find(results[0].index)->picPath, CString("bert_1.jpg"));
+    EXPECT_EQ(snapshot.Find(results[0].index)->picture.pixelColor(0, 0), QColor(30, 30, 30));
     EXPECT_EQ(snapshot.Find(results[1].index)->name, CString("anna"));
     EXPECT_EQ(snapshot.Find(results[2].index), nullptr);
     EXPECT_EQ(snapshot.Find(-1), nullptr);

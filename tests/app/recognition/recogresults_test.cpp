@@ -1,6 +1,7 @@
 #include "app/facedb/recogresults.h"
 
 #include "platform/base/appdir.h"
+#include "app/facedb/recogsampleload.h"
 #include "app/facedb/recogsamples.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,29 @@ TEST(RecogGallery, CaptionIsNameThenDistanceToThreePlaces)
 
 TEST(RecogGallery, EntriesMapIndicesThroughTheSamplesHandedOver)
 {
+    QImage bertsFace(92, 112, QImage::Format_RGB32);
+    bertsFace.fill(QColor(10, 200, 30));
+    CRecogSamples samples;
+    const std::vector<std::uint8_t> grey(CRecogSamples::kSize, 1);
+    samples.Add({"anna", QImage()}, grey);
+    samples.Add({"bert", bertsFace}, grey);
+    const auto entries = BuildResultEntries({{1, 0.1}, {0, 0.2}, {2, 0.3}, {-1, 0.5}}, samples);
+
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].name, CString("bert"));
+    EXPECT_EQ(entries[0].picture.size(), QSize(92, 112));
+    EXPECT_EQ(entries[0].picture.pixelColor(0, 0), QColor(10, 200, 30));
+    EXPECT_EQ(entries[1].name, CString("anna"));  // a sample without a picture: name only
+    EXPECT_TRUE(entries[1].picture.isNull());
+    for (int i : {2, 3}) {
+        EXPECT_TRUE(entries[i].name.IsEmpty());
+        EXPECT_TRUE(entries[i].picture.isNull());
+    }
+    EXPECT_DOUBLE_EQ(entries[2].distance, 0.3);
+}
+
+TEST(RecogGallery, SamplePicturesAreReadFromThePictureFolderOnly)
+{
     namespace fs = std::filesystem;
     char pattern[] = "/tmp/orvane-gallery-XXXXXX";
     const fs::path dir = mkdtemp(pattern);
@@ -79,26 +103,13 @@ TEST(RecogGallery, EntriesMapIndicesThroughTheSamplesHandedOver)
     QImage picture(92, 112, QImage::Format_RGB32);
     picture.fill(QColor(10, 200, 30));
     ASSERT_TRUE(picture.save(QString::fromStdString((dir / "pic" / "bert_1.png").string()), "PNG"));
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "outside.png").string()), "PNG"));
 
-    CRecogSamples samples;
-    const std::vector<std::uint8_t> grey(CRecogSamples::kSize, 1);
-    samples.Add({"anna", "missing.jpg"}, grey);
-    samples.Add({"bert", "bert_1.png"}, grey);
-    samples.Add({"evil", "../outside.png"}, grey);
-    const auto entries = BuildResultEntries({{1, 0.1}, {0, 0.2}, {2, 0.3}, {3, 0.4}, {-1, 0.5}}, samples);
-
-    ASSERT_EQ(entries.size(), 5u);
-    EXPECT_EQ(entries[0].name, CString("bert"));
-    EXPECT_EQ(entries[0].picture.size(), QSize(92, 112));
-    EXPECT_EQ(entries[0].picture.pixelColor(0, 0), QColor(10, 200, 30));
-    EXPECT_EQ(entries[1].name, CString("anna"));  // unreadable file: name, no picture
-    EXPECT_TRUE(entries[1].picture.isNull());
-    EXPECT_TRUE(entries[2].picture.isNull());     // never outside the picture folder
-    for (int i : {3, 4}) {
-        EXPECT_TRUE(entries[i].name.IsEmpty());
-        EXPECT_TRUE(entries[i].picture.isNull());
-    }
-    EXPECT_DOUBLE_EQ(entries[3].distance, 0.4);
+    const QImage read = ReadSamplePicture("bert_1.png");
+    EXPECT_EQ(read.size(), QSize(92, 112));
+    EXPECT_EQ(read.pixelColor(0, 0), QColor(10, 200, 30));
+    EXPECT_TRUE(ReadSamplePicture("missing.jpg").isNull());
+    EXPECT_TRUE(ReadSamplePicture("../outside.png").isNull());  // never outside the picture folder
     SetAppDir("");
     fs::remove_all(dir);
 }

@@ -97,12 +97,57 @@ TEST_F(RecogWindowTest, SamplesGoOverInTableOrderAndResultsNameTheSamplesHandedO
     EXPECT_EQ(shown[0].name, CString("bert"));
     EXPECT_EQ(shown[0].picture.size(), QSize(kFaceWidth, kFaceHeight));
     EXPECT_EQ(shown[1].name, CString("anna"));
-    EXPECT_TRUE(shown[1].picture.isNull());  // its file went with the person
+    EXPECT_EQ(shown[1].picture.size(), QSize(kFaceWidth, kFaceHeight));  // as loaded, though her file went
     EXPECT_TRUE(shown[2].name.IsEmpty());
     // (112 + 20) * (3 + 4) / 5, or lower when a caption would be cut.
     const CFaceRecogResultView* gallery = WindowOf(doc)->m_pResultView;
     EXPECT_EQ(gallery->GetScrollSize().height(), std::max(184, 137 + gallery->fontMetrics().height() + 20));
     EXPECT_EQ(Frame()->StatusBar()->GetPaneText(2).Find("花费时间(s): "), 0);
+}
+
+TEST_F(RecogWindowTest, ResultsShowTheSamplesAsLoadedWhateverTheTableBecameSince)
+{
+    Install("recording_recognizer", "rec.so");
+    StoreFaces({{"anna", RGB(30, 30, 30)}, {"bert", RGB(90, 90, 90)}, {"carl", RGB(200, 200, 200)}});
+    Modules({"rec.so"});
+    CFaceRecogDoc* doc = OpenWindow();
+    ASSERT_NE(doc, nullptr);
+
+    // With the window open anna goes and comes back with another face, bert's
+    // face is replaced and dora is added: the rows, their order and the files
+    // all change, the samples handed to the module do not.
+    CFaceStore store;
+    ASSERT_EQ(store.DeletePerson("anna"), FaceDBStatus::Ok);
+    const CFaceImage newAnna = Face(RGB(250, 250, 250)), newBert = Face(RGB(150, 150, 150)),
+                     dora = Face(RGB(120, 120, 120));
+    ASSERT_EQ(store.AddPerson("dora", "", {&dora}), FaceDBStatus::Ok);
+    ASSERT_EQ(store.AddPerson("anna", "", {&newAnna}), FaceDBStatus::Ok);
+    ASSERT_EQ(store.ModifyPerson("bert", "", {&newBert}), FaceDBStatus::Ok);
+
+    ASSERT_TRUE(Run(doc, ID_RECOG_TRAIN));
+    const CFaceImage probe = Face(RGB(60, 60, 60));
+    doc->SetTestFace(&probe);
+    ASSERT_TRUE(Run(doc, ID_RECOG_RECOGNIZE));
+    EXPECT_TRUE(m_messages.empty());
+
+    // The module answers samples 1 and 0, and one past its samples.
+    const auto& shown = WindowOf(doc)->m_pResultView->GetResults();
+    ASSERT_EQ(shown.size(), 3u);
+    const struct {
+        const char* name;
+        int grey;
+    } loaded[] = {{"bert", 90}, {"anna", 30}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(loaded[i].name);
+        EXPECT_EQ(shown[i].name, CString(loaded[i].name));
+        ASSERT_EQ(shown[i].picture.size(), QSize(kFaceWidth, kFaceHeight));
+        const QColor c = shown[i].picture.pixelColor(kFaceWidth / 2, kFaceHeight / 2);
+        EXPECT_NEAR(c.red(), loaded[i].grey, 3);
+        EXPECT_NEAR(c.green(), loaded[i].grey, 3);
+        EXPECT_NEAR(c.blue(), loaded[i].grey, 3);
+    }
+    EXPECT_TRUE(shown[2].name.IsEmpty());
+    EXPECT_TRUE(shown[2].picture.isNull());
 }
 
 TEST_F(RecogWindowTest, UnreadableOrCancelledProbeKeepsThePreviousOne)

@@ -112,8 +112,13 @@ TEST(TumbrinModule, ComponentCountIsStoredOnlyWhenTheUserChoseIt)
         });
     };
     m.SetSample(few.data(), 12, 8, 6);
-    // The list stops at 12; OK without touching it keeps the stored 30.
-    WithModalDialog(m.ParaSet, [](ParaDialog d) { d.button("确定")->click(); });
+    // The list stops at 12: the stored 30 shows no selection, and OK
+    // without touching the list keeps it.
+    WithModalDialog(m.ParaSet, [](ParaDialog d) {
+        EXPECT_EQ(d.components()->count(), 12);
+        EXPECT_EQ(d.components()->currentIndex(), -1);
+        d.button("确定")->click();
+    });
     m.SetSample(many.data(), 40, 8, 6);
     expectShown("30");
     WithModalDialog(m.ParaSet, [](ParaDialog d) {
@@ -122,17 +127,19 @@ TEST(TumbrinModule, ComponentCountIsStoredOnlyWhenTheUserChoseIt)
     });
     expectShown("10");
 
-    // Picking the entry the list already showed is a choice too.
+    // A number beyond the samples shows no selection; picking 12 there is
+    // stored, and shown with more samples too.
     WithModalDialog(m.ParaSet, [](ParaDialog d) {
         Choose(d.components(), 29);
         d.button("确定")->click();
     });
     m.SetSample(few.data(), 12, 8, 6);
     WithModalDialog(m.ParaSet, [](ParaDialog d) {
-        ASSERT_EQ(d.components()->currentText(), "12");
+        EXPECT_EQ(d.components()->currentIndex(), -1);
         Choose(d.components(), 11);
         d.button("确定")->click();
     });
+    expectShown("12");
     m.SetSample(many.data(), 40, 8, 6);
     expectShown("12");
 }
@@ -149,7 +156,7 @@ TEST(TumbrinModule, ParameterDialogListsAndStoresTheSettings)
         QStringList items;
         for (int i = 0; i < d.components()->count(); ++i) items << d.components()->itemText(i);
         EXPECT_EQ(items.join(','), "1,2,3,4,5,6,7,8,9,10,11,12");
-        EXPECT_EQ(d.components()->currentText(), "12");  // 30 stored, 12 samples
+        EXPECT_EQ(d.components()->currentIndex(), -1);  // 30 stored, 12 samples: not offered
         QStringList kernels, measures;
         for (int i = 0; i < d.kernel()->count(); ++i) kernels << d.kernel()->itemText(i);
         for (int i = 0; i < d.measure()->count(); ++i) measures << d.measure()->itemText(i);
