@@ -6,6 +6,7 @@
 #include "platform/ui/mdichildwnd.h"
 #include "platform/ui/menubuild.h"
 #include "platform/ui/selectwindowdlg.h"
+#include "platform/ui/statusbar.h"
 #include "platform/ui/stdcmdids.h"
 #include "platform/ui/view.h"
 #include "platform/ui/winapp.h"
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 
@@ -224,6 +226,20 @@ void CMDIFrameWnd::InstallWindowSwitchKeys()
         });
         addAction(a);
     }
+}
+
+bool CMDIFrameWnd::event(QEvent* event)
+{
+    // In pane 0 itself rather than as the toolkit's message, which is drawn
+    // over the bar and hides the pane only while the bar is visible: shown
+    // again, the bar drew both texts at once.
+    if (event->type() == QEvent::StatusTip) {
+        if (auto* bar = findChild<CStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            bar->SetPrompt(static_cast<QStatusTipEvent*>(event)->tip());
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 std::vector<CCmdTarget*> CMDIFrameWnd::Route() const

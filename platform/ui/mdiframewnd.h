@@ -82,6 +82,8 @@ signals:
     void activeChildChanged(CMDIChildWnd* child);
 
 protected:
+    // A command's prompt goes to the status bar's message pane.
+    bool event(QEvent* event) override;
     void OnActiveSubWindowChanged(QMdiSubWindow* sub);
     std::vector<CCmdTarget*> Route() const;
 
