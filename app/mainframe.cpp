@@ -154,11 +154,12 @@ void CMainFrame::RestoreWindowRect()
     CDemoApp* app = AfxGetDemoApp();
     if (!app)
         return;
-    CRect r = ReadWindowRect(*app);
+    SavedWindowRect saved = ReadWindowRect(*app);
     QList<QRect> screens;
     for (QScreen* s : QGuiApplication::screens())
         screens.append(s->geometry());
-    if (IsUsableWindowRect(r, screens)) {
+    if (IsUsableWindowRect(saved, screens)) {
+        const CRect& r = saved.rect;
         setGeometry(r.left, r.top, r.Width(), r.Height());
     } else {
         resize(850, 650);

@@ -8,15 +8,21 @@ namespace {
 const char* const kScreen = "Screen";
 }
 
-CRect ReadWindowRect(const CWinApp& app)
+SavedWindowRect ReadWindowRect(const CWinApp& app)
 {
-    return CRect(app.GetProfileInt(kScreen, "left", 0), app.GetProfileInt(kScreen, "top", 0),
-                 app.GetProfileInt(kScreen, "right", 850), app.GetProfileInt(kScreen, "bottom", 650));
+    SavedWindowRect saved;
+    saved.rect = CRect(app.GetProfileInt(kScreen, "left", 0), app.GetProfileInt(kScreen, "top", 0),
+                       app.GetProfileInt(kScreen, "right", 850), app.GetProfileInt(kScreen, "bottom", 650));
+    saved.stored = app.HasProfileInt(kScreen, "left") && app.HasProfileInt(kScreen, "top") &&
+                   app.HasProfileInt(kScreen, "right") && app.HasProfileInt(kScreen, "bottom");
+    return saved;
 }
 
-bool IsUsableWindowRect(const CRect& r, const QList<QRect>& screens)
+bool IsUsableWindowRect(const SavedWindowRect& saved, const QList<QRect>& screens)
 {
-    if (r.left == 0 || r.top == 0 || r.right == 0 || r.bottom == 0)
+    const CRect& r = saved.rect;
+    // A zero is a default, not a position, unless closing stored it.
+    if (!saved.stored && (r.left == 0 || r.top == 0 || r.right == 0 || r.bottom == 0))
         return false;
     if (r.right <= r.left || r.bottom <= r.top)
         return false;

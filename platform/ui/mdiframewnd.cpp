@@ -6,14 +6,18 @@
 #include "platform/ui/mdichildwnd.h"
 #include "platform/ui/menubuild.h"
 #include "platform/ui/selectwindowdlg.h"
+#include "platform/ui/statusbar.h"
 #include "platform/ui/stdcmdids.h"
 #include "platform/ui/view.h"
 #include "platform/ui/winapp.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 
@@ -213,7 +217,8 @@ void CMDIFrameWnd::InstallWindowSwitchKeys()
     } steps[] = {{"Ctrl+F6", true}, {"Ctrl+Tab", true}, {"Ctrl+Shift+F6", false}, {"Ctrl+Shift+Tab", false}};
     for (const auto& step : steps) {
         auto* a = new QAction(this);
-        a->setShortcut(QKeySequence(step.keys));
+        m_windowSwitchKeys.emplace_back(a, QKeySequence(step.keys));
+        a->setShortcut(m_windowSwitchKeys.back().second);
         a->setShortcutContext(Qt::WindowShortcut);
         bool next = step.next;
         connect(a, &QAction::triggered, this, [this, next] {
@@ -224,6 +229,20 @@ void CMDIFrameWnd::InstallWindowSwitchKeys()
         });
         addAction(a);
     }
+}
+
+bool CMDIFrameWnd::event(QEvent* event)
+{
+    // In pane 0 itself rather than as the toolkit's message, which is drawn
+    // over the bar and hides the pane only while the bar is visible: shown
+    // again, the bar drew both texts at once.
+    if (event->type() == QEvent::StatusTip) {
+        if (auto* bar = findChild<CStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            bar->SetPrompt(static_cast<QStatusTipEvent*>(event)->tip());
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 std::vector<CCmdTarget*> CMDIFrameWnd::Route() const
@@ -382,6 +401,24 @@ void CMDIFrameWnd::LockAccelerators(bool lock)
 {
     m_bAcceleratorsLocked = lock;
     ApplyAccelerators();
+    // The area steps through its windows on Ctrl+Tab by itself, in a filter
+    // of the whole application: only a filter installed after it comes first.
+    if (lock)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_bAcceleratorsLocked && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            key->modifiers().testFlag(Qt::ControlModifier) && widget && m_pMdiArea->isAncestorOf(widget))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QList<QKeySequence> CMDIFrameWnd::AcceleratorsOf(unsigned id) const
@@ -406,6 +443,8 @@ void CMDIFrameWnd::ApplyAccelerators()
         CommandAction(owner);
     for (const auto& [id, a] : m_commandActions)
         a->setShortcuts(m_bAcceleratorsLocked ? QList<QKeySequence>() : AcceleratorsOf(id));
+    for (const auto& [a, key] : m_windowSwitchKeys)
+        a->setShortcut(m_bAcceleratorsLocked ? QKeySequence() : key);
 }
 
 void CMDIFrameWnd::RequestUpdateUI()

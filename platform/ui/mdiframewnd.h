@@ -69,8 +69,9 @@ public:
     // A toolbar button and the frame-wide accelerators, from the command table.
     QAction* AddToolBarButton(QToolBar* bar, unsigned id);
     void InstallAccelerators();
-    // Takes every accelerator away (a modeless dialog that owns the keys is
-    // up) or gives them back as the shown menu has them.
+    // Takes every accelerator and the keys that step through the windows
+    // away (a modeless dialog that owns the keys is up) or gives them back,
+    // the accelerators as the shown menu has them.
     void LockAccelerators(bool lock);
 
     // Schedules one recomputation of toolbar and accelerator states; cheap to
@@ -82,6 +83,10 @@ signals:
     void activeChildChanged(CMDIChildWnd* child);
 
 protected:
+    // A command's prompt goes to the status bar's message pane.
+    bool event(QEvent* event) override;
+    // While the accelerators are locked: the area's own window switching.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void OnActiveSubWindowChanged(QMdiSubWindow* sub);
     std::vector<CCmdTarget*> Route() const;
 
@@ -102,6 +107,8 @@ private:
     QMenu* m_pDefaultMenu = nullptr;
     QMenu* m_pShownMenu = nullptr;
     std::map<unsigned, QAction*> m_commandActions;
+    // Ctrl+F6, Ctrl+Tab and their Shift forms, with their keys.
+    std::vector<std::pair<QAction*, QKeySequence>> m_windowSwitchKeys;
     // The keys the shown menu writes beside its items, each to its item's
     // command: a key shown beside an item runs that item.
     std::map<QKeySequence, unsigned> m_shownKeys;

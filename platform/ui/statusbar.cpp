@@ -36,6 +36,8 @@ void CStatusBar::SetIndicators(const StatusPane* panes, int count)
     m_panes.clear();
     m_ids.clear();
     m_sizingTexts.clear();
+    m_messageText.clear();
+    m_prompt.clear();
     for (int i = 0; i < count; ++i) {
         auto* label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -102,17 +104,33 @@ void CStatusBar::SetPaneText(int index, const CString& text, bool update)
         PostToUi(this, [this, index, text, update] { SetPaneText(index, text, update); });
         return;
     }
-    if (QLabel* l = Pane(index)) {
-        l->setText(QString::fromUtf8(text.GetString()));
-        if (update)
-            l->repaint();
+    QLabel* l = Pane(index);
+    if (!l)
+        return;
+    const QString s = QString::fromUtf8(text.GetString());
+    if (index == 0) {
+        m_messageText = s;
+        if (!m_prompt.isEmpty())
+            return;
     }
+    l->setText(s);
+    if (update)
+        l->repaint();
 }
 
 CString CStatusBar::GetPaneText(int index) const
 {
+    if (index == 0 && Pane(0))
+        return CString(m_messageText.toStdString());
     QLabel* l = Pane(index);
     return l ? CString(l->text().toStdString()) : CString();
+}
+
+void CStatusBar::SetPrompt(const QString& prompt)
+{
+    m_prompt = prompt;
+    if (QLabel* l = Pane(0))
+        l->setText(m_prompt.isEmpty() ? m_messageText : m_prompt);
 }
 
 QRect CStatusBar::GetItemRect(int index) const

@@ -1,5 +1,7 @@
 // CStatusBar: a row of panes. Pane 0 stretches and carries messages; the
 // others are sized by a text of blanks and hold what the program writes.
+// A command's prompt takes pane 0's place while the pointer is on the
+// command's button or menu item; the pane's own text comes back after.
 // Panes with the caps, num and scroll lock indicator ids show their sizing
 // text ("CAP", "NUM", "SCRL") while that lock is on and nothing otherwise.
 #pragma once
@@ -30,7 +32,12 @@ public:
     int CommandToIndex(unsigned id) const;
     // Any thread: a write from a worker is posted to the UI thread.
     void SetPaneText(int index, const CString& text, bool update = true);
+    // What the program wrote; for pane 0 also while a prompt shows instead.
     CString GetPaneText(int index) const;
+    // Shown in pane 0 in place of its text; empty shows the text again.
+    // One label shows either, so the two are never drawn at once (the
+    // toolkit's own messages are drawn over the bar beside its panes).
+    void SetPrompt(const QString& prompt);
     // The pane's rectangle in the status bar's coordinates.
     QRect GetItemRect(int index) const;
     QLabel* Pane(int index) const;
@@ -45,6 +52,8 @@ private:
     std::vector<QLabel*> m_panes;
     std::vector<unsigned> m_ids;
     std::vector<QString> m_sizingTexts;
+    QString m_messageText;  // pane 0's own text
+    QString m_prompt;
     std::function<KeyLockState()> m_readKeyLocks = ReadKeyLockState;
     QTimer* m_keyTimer = nullptr;
 };

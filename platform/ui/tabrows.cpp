@@ -259,6 +259,13 @@ void CTabRows::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
+    // The second press of a double click selects nothing: the first may
+    // have moved the rows under the pointer, and the double click acts on
+    // the tab that one selected.
+    if (event->flags().testFlag(Qt::MouseEventCreatedDoubleClick)) {
+        event->accept();
+        return;
+    }
     const int index = tabAt(event->position().toPoint());
     if (index >= 0) {
         setCurrentIndex(index);
@@ -269,9 +276,8 @@ void CTabRows::mousePressEvent(QMouseEvent* event)
 
 void CTabRows::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const int index = tabAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index >= 0)
-        emit tabBarDoubleClicked(index);
+    if (event->button() == Qt::LeftButton && m_current >= 0)
+        emit tabBarDoubleClicked(m_current);
     event->accept();
 }
 

@@ -40,6 +40,9 @@ public:
 
 signals:
     void tabBarClicked(int index);
+    // The selected tab: the one the double click's first click selected, or
+    // the one already selected when that click hit empty space. Not the tab
+    // under the second click, since the first may have moved the rows.
     void tabBarDoubleClicked(int index);
 
 protected:

@@ -103,6 +103,14 @@ int CWinApp::GetProfileInt(const char* section, const char* key, int defaultValu
     return ok ? v : defaultValue;
 }
 
+bool CWinApp::HasProfileInt(const char* section, const char* key) const
+{
+    bool ok = false;
+    if (m_profile)
+        m_profile->value(QString("%1/%2").arg(section, key)).toInt(&ok);
+    return ok;
+}
+
 CString CWinApp::GetProfileString(const char* section, const char* key, const char* defaultValue) const
 {
     if (!m_profile)

@@ -35,6 +35,9 @@ public:
     // The profile file; every read and write goes through these.
     void SetProfilePath(const CString& iniPath);
     int GetProfileInt(const char* section, const char* key, int defaultValue) const;
+    // The profile holds a number under the key (GetProfileInt reads it, not
+    // its default).
+    bool HasProfileInt(const char* section, const char* key) const;
     CString GetProfileString(const char* section, const char* key, const char* defaultValue) const;
     void WriteProfileInt(const char* section, const char* key, int value);
     void WriteProfileString(const char* section, const char* key, const CString& value);

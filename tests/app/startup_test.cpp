@@ -176,23 +176,73 @@ TEST(WindowPlacement, SavedRectangleIsUsedOnlyWhenItFits)
     const QList<QRect> screens{QRect(0, 0, 1280, 1024)};
     struct Case {
         CRect r;
+        bool stored;  // all four values in the profile
         bool usable;
     } cases[] = {
-        {CRect(10, 10, 860, 660), true},
-        {CRect(0, 10, 850, 660), false},       // touched the left edge
-        {CRect(10, 10, 10, 660), false},       // no width
-        {CRect(500, 10, 100, 660), false},     // right before left
-        {CRect(3000, 3000, 3800, 3600), false},  // off every screen
-        {CRect(-200, 40, 100, 400), true},     // partly on the screen
+        {CRect(10, 10, 860, 660), false, true},
+        {CRect(0, 10, 850, 660), false, false},       // a value missing, taken as 0
+        {CRect(0, 10, 850, 660), true, true},         // closed at the left edge
+        {CRect(0, 0, 850, 650), false, false},        // no rectangle saved: the defaults
+        {CRect(0, 0, 850, 650), true, true},          // closed at the top-left corner
+        {CRect(10, 10, 10, 660), false, false},       // no width
+        {CRect(10, 10, 10, 660), true, false},
+        {CRect(0, 0, 0, 0), true, false},
+        {CRect(500, 10, 100, 660), false, false},     // right before left
+        {CRect(3000, 3000, 3800, 3600), false, false},  // off every screen
+        {CRect(3000, 3000, 3800, 3600), true, false},
+        {CRect(-200, 40, 100, 400), false, true},     // partly on the screen
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsUsableWindowRect(c.r, screens), c.usable) << c.r.left << "," << c.r.top << "," << c.r.right;
+        EXPECT_EQ(IsUsableWindowRect({c.r, c.stored}, screens), c.usable)
+            << c.r.left << "," << c.r.top << "," << c.r.right << " stored " << c.stored;
 
     CRect saved = RectToSave(CRect(1250, 1000, 2000, 1500), 1280, 1024);
     EXPECT_EQ(saved.left, 1180);
     EXPECT_EQ(saved.top, 924);
     EXPECT_EQ(saved.right, 2000);
     EXPECT_EQ(saved.bottom, 1500);
+}
+
+TEST(WindowPlacement, AWindowClosedAtTheScreensTopOrLeftEdgeComesBackThere)
+{
+    // As closing stores them: the client area's edges, 0 at the screen's edge.
+    const QRect closedAt[] = {QRect(0, 0, 760, 540), QRect(0, 200, 760, 540), QRect(300, 0, 760, 540)};
+    for (const QRect& r : closedAt) {
+        SCOPED_TRACE(::testing::Message() << r.x() << "," << r.y());
+        ProgramDir dir;
+        dir.Write("Screen/left", r.left());
+        dir.Write("Screen/top", r.top());
+        dir.Write("Screen/right", r.left() + r.width());
+        dir.Write("Screen/bottom", r.top() + r.height());
+        ProgramRun run;
+        CMainFrame* frame = run.Frame();
+        EXPECT_TRUE(frame->testAttribute(Qt::WA_Moved)) << "placed by the system";
+        EXPECT_EQ(frame->size(), r.size());
+        // A platform that keeps the frame on the screen puts the frame, not
+        // the client area, at the edge.
+        const QRect client = frame->geometry(), outer = frame->frameGeometry();
+        EXPECT_TRUE(client.x() == r.x() || outer.x() == r.x()) << client.x() << " " << outer.x();
+        EXPECT_TRUE(client.y() == r.y() || outer.y() == r.y()) << client.y() << " " << outer.y();
+    }
+}
+
+TEST(WindowPlacement, WithoutAllFourValuesTheSystemPlacesTheWindow)
+{
+    // Missing values read as their defaults 0, 0, 850, 650.
+    const std::vector<std::vector<std::pair<const char*, int>>> profiles = {
+        {},
+        {{"Screen/right", 900}, {"Screen/bottom", 700}},
+        {{"Screen/left", 40}, {"Screen/right", 900}, {"Screen/bottom", 700}},
+    };
+    for (const auto& values : profiles) {
+        SCOPED_TRACE(values.size());
+        ProgramDir dir;
+        for (const auto& [key, value] : values)
+            dir.Write(key, value);
+        ProgramRun run;
+        EXPECT_FALSE(run.Frame()->testAttribute(Qt::WA_Moved));
+        EXPECT_EQ(run.Frame()->size(), QSize(850, 650));
+    }
 }
 
 TEST(StartUp, AnUnreadableRegistryIsReportedOnceWithItsFileName)

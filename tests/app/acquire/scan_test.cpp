@@ -6,7 +6,9 @@
 
 #include "app/acquire/scansourcedlg.h"
 #include "platform/ui/iconbutton.h"
+#include "platform/ui/mdichildwnd.h"
 #include "platform/ui/menubuild.h"
+#include "platform/ui/view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -140,6 +143,43 @@ TEST(Scanning, AGreyGridPageBecomesADocumentAndAcceleratorsWaitForTheDialog)
     // Acquiring again before the device has closed opens it again after.
     ASSERT_TRUE(world.OpenScanDialog());
     EXPECT_TRUE(open->shortcuts().isEmpty());
+}
+
+TEST(Scanning, TheKeysThatSwitchWindowsWaitForTheDialogToo)
+{
+    TestScanners scanners;
+    AcquireWorld world;
+    CMainFrame* frame = world.Frame();
+    frame->show();
+    CDemoDoc* first = world.NewDocument(Gradient(20, 20));
+    world.NewDocument(Gradient(20, 20));
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {"Ctrl+F6", Qt::Key_F6, Qt::ControlModifier},
+        {"Ctrl+Shift+F6", Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    // Each key pressed in the frame, the user having gone back to it from the dialog.
+    CMDIChildWnd* window = first->GetFirstView()->GetParentFrame();
+    auto press = [&](const auto& k) {
+        window->MDIActivate();
+        QApplication::setActiveWindow(frame);
+        Pump();
+        QTest::keyClick(window->GetActiveView()->GetWidget(), k.key, k.modifiers);
+        Pump();
+        return frame->GetActiveDocument() != first;
+    };
+    ASSERT_TRUE(world.OpenScanDialog());
+    for (const auto& k : keys)
+        EXPECT_FALSE(press(k)) << k.name << " switched windows while the scan dialog is up";
+    world.ScanDialog()->CloseButton()->click();
+    ASSERT_FALSE(world.ScanDialogUp());
+    for (const auto& k : keys)
+        EXPECT_TRUE(press(k)) << k.name << " does not switch windows after the dialog";
 }
 
 TEST(Scanning, TheFeederGivesTenConsecutiveDocuments)

@@ -33,6 +33,12 @@ protected:
     }
     QMdiSubWindow* Current() const { return world.Frame()->MdiArea()->currentSubWindow(); }
     QPoint TabCentre(int i) const { return Bar()->tabRect(i).center(); }
+    // As a user's: press, release, press (which makes the double click), release.
+    void DoubleClick(QPoint onBar) const
+    {
+        QTest::mouseDClick(Bar()->window()->windowHandle(), Qt::LeftButton, {}, Bar()->mapTo(Bar()->window(), onBar));
+        Pump();
+    }
     bool Synced() { return WaitFor([&] { return Bar()->count() == int(world.run->app->ImageTemplate()->GetDocuments().size()); }); }
 
     ImageDocWorld world;
@@ -83,12 +89,10 @@ TEST_F(Tabs, ClickActivatesAndDoubleClickMaximisesOrRestores)
 
     // Another window's tab: maximised and active; the active maximised
     // window's tab: restored.
-    QTest::mouseDClick(Bar(), Qt::LeftButton, {}, TabCentre(1));
-    Pump();
+    DoubleClick(TabCentre(1));
     EXPECT_EQ(Current(), FrameOf(b));
     EXPECT_TRUE(FrameOf(b)->isMaximized());
-    QTest::mouseDClick(Bar(), Qt::LeftButton, {}, TabCentre(1));
-    Pump();
+    DoubleClick(TabCentre(1));
     EXPECT_FALSE(FrameOf(b)->isMaximized());
     EXPECT_EQ(Current(), FrameOf(b));
 }
@@ -153,6 +157,46 @@ TEST_F(Tabs, ManyWindowsWrapIntoRowsThatAllShowInsideTheBar)
         FrameOf(docs[i])->DestroyWindow();
     Pump();
     EXPECT_EQ(Bar()->RowCount(), 1);
+}
+
+TEST_F(Tabs, ADoubleClickActsOnTheTabItsFirstClickSelectedOrOnTheSelectedOne)
+{
+    // A tab in another row: its first click brings that row next to the
+    // area, so the second lands on another tab.
+    world.Frame()->resize(800, 700);
+    std::vector<CDemoDoc*> docs;
+    for (int i = 0; i < 30; ++i)
+        docs.push_back(Picture());
+    ASSERT_TRUE(Synced());
+    Pump();
+    ASSERT_GT(Bar()->RowCount(), 1);
+    const QPoint point = TabCentre(0);
+    DoubleClick(point);
+    ASSERT_NE(Bar()->tabAt(point), 0) << "the rows did not move";
+    EXPECT_EQ(Current(), FrameOf(docs[0]));
+    EXPECT_TRUE(FrameOf(docs[0])->isMaximized());
+    EXPECT_EQ(Bar()->currentIndex(), 0);
+    for (size_t i = 1; i < docs.size(); ++i)
+        FrameOf(docs[i])->DestroyWindow();
+    Pump();
+
+    // The bar's empty space: the selected tab's window, restored and then
+    // maximised again.
+    Picture();
+    ASSERT_TRUE(Synced());
+    ASSERT_EQ(Bar()->RowCount(), 1);
+    QMdiArea* area = world.Frame()->MdiArea();
+    area->setActiveSubWindow(FrameOf(docs[0]));
+    Pump();
+    ASSERT_EQ(Bar()->currentIndex(), 0);
+    const QPoint empty(Bar()->tabRect(Bar()->count() - 1).right() + 40, TabCentre(0).y());
+    ASSERT_EQ(Bar()->tabAt(empty), -1);
+    DoubleClick(empty);
+    EXPECT_EQ(Current(), FrameOf(docs[0]));
+    EXPECT_FALSE(FrameOf(docs[0])->isMaximized());
+    DoubleClick(empty);
+    EXPECT_EQ(Current(), FrameOf(docs[0]));
+    EXPECT_TRUE(FrameOf(docs[0])->isMaximized());
 }
 
 TEST_F(Tabs, TheBarKeepsAFivePixelBorderWithA3DEdgeAroundTheAreaAndTheTabs)

@@ -13,10 +13,12 @@
 #include "platform/image/qtconvert.h"
 #include "platform/ui/menubuild.h"
 #include "platform/ui/selectwindowdlg.h"
+#include "platform/ui/statusbar.h"
 #include "platform/ui/stdcmdids.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -496,6 +498,57 @@ TEST(StatusBar, PicturePanesAreEmptyWhileAFaceWindowIsActive)
         Pump();
         EXPECT_EQ(world.Pane(4), "") << face;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatusBar, MessagePaneShowsOneTextAtATimeAsPromptsComeAndGo)
+{
+    ProgramDir dir;
+    ProgramRun run;
+    CMainFrame* frame = run.Frame();
+    frame->resize(900, 700);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    Pump();
+    CStatusBar* bar = frame->StatusBar();
+    QWidget* open = frame->ToolBar()->widgetForAction(frame->CommandAction(ID_FILE_OPEN));
+    ASSERT_NE(open, nullptr);
+    QWidget* area = frame->MdiArea();
+    // Every text drawn where pane 0 lies: the pane's own and a message of the bar.
+    auto shown = [&] {
+        QStringList texts;
+        if (bar->Pane(0)->isVisible() && !bar->Pane(0)->text().isEmpty())
+            texts << bar->Pane(0)->text();
+        if (bar->isVisible() && !bar->currentMessage().isEmpty())
+            texts << bar->currentMessage();
+        return texts.join(" + ").toStdString();
+    };
+    auto hover = [](QWidget* w) { return [w] { QTest::mouseMove(w, w->rect().center()); }; };
+    auto toggleBar = [&] { frame->SendCommand(ID_VIEW_STATUS_BAR); };
+    const std::string prompt = "Open an existing document";
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::string shown;
+    } steps[] = {
+        {"on the button", hover(open), prompt},
+        {"off the toolbar", hover(area), "Ready"},
+        {"bar hidden", toggleBar, ""},
+        {"on the button, bar hidden", hover(open), ""},
+        {"bar shown again", toggleBar, prompt},
+        {"off the toolbar again", hover(area), "Ready"},
+        {"the program writes the pane under a prompt", [&] { hover(open)(); bar->SetPaneText(0, "12, 34"); }, prompt},
+        {"what it wrote comes back", hover(area), "12, 34"},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        Pump();
+        EXPECT_EQ(shown(), step.shown) << step.what;
+    }
+    EXPECT_EQ(bar->GetPaneText(0), "12, 34");
 }
 
 }  // namespace
