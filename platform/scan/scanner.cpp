@@ -391,14 +391,15 @@ void CScanner::Thread::Transfer(ScanEvent& end)
     int dpi = 0, shown = -1;
     std::string refused;  // why the program stopped the scan itself
     Clock::time_point deadline = Clock::now() + kAnswerWait;
-    // The page on its way is dropped; what the helper still sends of it
-    // is read and ignored.
+    // The page on its way is dropped, once the cancel is on its way (freeing
+    // a large page takes a while); what the helper still sends of it is
+    // read and ignored.
     auto stop = [&] {
+        if (!stopping) {
+            stopping = true;
+            deadline = m_helper.Send(CScanMessage(ScanProtocol::Cancel)) ? Clock::now() + kCancelWait : Clock::now();
+        }
         builder.reset();
-        if (stopping)
-            return;
-        stopping = true;
-        deadline = m_helper.Send(CScanMessage(ScanProtocol::Cancel)) ? Clock::now() + kCancelWait : Clock::now();
     };
     auto refuse = [&](const std::string& why) {
         if (refused.empty())
