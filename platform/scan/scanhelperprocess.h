@@ -26,6 +26,8 @@ public:
 
     bool Start(std::string& error);
     bool IsRunning() const { return m_pid > 0; }
+    // The helper has closed its end of the socket: it has died or left.
+    bool HungUp() const { return m_channel.HungUp(); }
 
     bool Send(const CScanMessage& message);
     CScanChannel::Result Receive(CScanMessage& message, std::chrono::milliseconds timeout);

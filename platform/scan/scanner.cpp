@@ -83,6 +83,9 @@ private:
     void Report(ScanEvent event);
 
     bool EnsureHelper(std::string& error);
+    // A helper that died or left while idle is reaped, so the request
+    // starts a fresh one instead of failing on the dead one.
+    void ForgetGoneHelper();
     // Sends a request and waits for its answer; on any failure the helper
     // is killed and error says why.
     bool Ask(const CScanMessage& request, std::uint32_t answerType, CScanMessage& answer, std::string& error,
@@ -185,6 +188,7 @@ void CScanner::Thread::Run()
             if (r.kind == Request::Scan)
                 m_cancel.store(false);
         }
+        ForgetGoneHelper();
         switch (r.kind) {
         case Request::List: DoList(); break;
         case Request::Open: DoOpen(r.device); break;
@@ -217,6 +221,14 @@ bool CScanner::Thread::EnsureHelper(std::string& error)
         return true;
     error = kStartFailed + error;
     return false;
+}
+
+void CScanner::Thread::ForgetGoneHelper()
+{
+    if (!m_helper.IsRunning() || !m_helper.HungUp())
+        return;
+    m_helper.Kill();
+    m_helperHasDevice = false;
 }
 
 std::string CScanner::Thread::Failed(CScanChannel::Result result)
@@ -370,21 +382,24 @@ void CScanner::Thread::DoScan(const std::vector<ScanSetting>& settings)
 // the outcome and the pages delivered. A cancel asked for meanwhile, or a
 // page the program refuses, is passed on as a cancel; a helper that does
 // not confirm it in time, stops answering or breaks the protocol is killed.
+// Frames come only within a page and data only within a frame's announced
+// lines, so a helper cannot keep a scan going with data nobody takes.
 void CScanner::Thread::Transfer(ScanEvent& end)
 {
     std::unique_ptr<CScanPageBuilder> builder;
-    bool inFrame = false, lastFrame = false, stopping = false;
+    bool inPage = false, inFrame = false, lastFrame = false, stopping = false;
     int dpi = 0, shown = -1;
     std::string refused;  // why the program stopped the scan itself
     Clock::time_point deadline = Clock::now() + kAnswerWait;
-    // The page on its way is dropped; what the helper still sends of it
-    // is read and ignored.
+    // The page on its way is dropped, once the cancel is on its way (freeing
+    // a large page takes a while); what the helper still sends of it is
+    // read and ignored.
     auto stop = [&] {
+        if (!stopping) {
+            stopping = true;
+            deadline = m_helper.Send(CScanMessage(ScanProtocol::Cancel)) ? Clock::now() + kCancelWait : Clock::now();
+        }
         builder.reset();
-        if (stopping)
-            return;
-        stopping = true;
-        deadline = m_helper.Send(CScanMessage(ScanProtocol::Cancel)) ? Clock::now() + kCancelWait : Clock::now();
     };
     auto refuse = [&](const std::string& why) {
         if (refused.empty())
@@ -400,8 +415,11 @@ void CScanner::Thread::Transfer(ScanEvent& end)
             end.cancelled = refused.empty();
             stop();
         }
+        // The deadline holds however much arrives: a helper that keeps
+        // sending after a cancel is stopped on time all the same.
         CScanMessage m;
-        CScanChannel::Result r = m_helper.Receive(m, Left(deadline));
+        CScanChannel::Result r =
+            Clock::now() < deadline ? m_helper.Receive(m, Left(deadline)) : CScanChannel::Timeout;
         if (r == CScanChannel::Timeout && Clock::now() < deadline)
             continue;
         if (r != CScanChannel::Got) {
@@ -426,7 +444,8 @@ void CScanner::Thread::Transfer(ScanEvent& end)
         }
         case ScanProtocol::PageStarted: {
             int page;
-            good = !builder && m.GetInt(page, 1, INT_MAX) && m.GetInt(dpi, 0, kMaxDpi) && m.AtEnd();
+            good = !inPage && m.GetInt(page, 1, INT_MAX) && m.GetInt(dpi, 0, kMaxDpi) && m.AtEnd();
+            inPage = good;
             if (good && !stopping) {
                 builder = std::make_unique<CScanPageBuilder>();
                 ScanEvent started;
@@ -439,7 +458,7 @@ void CScanner::Thread::Transfer(ScanEvent& end)
         }
         case ScanProtocol::Frame: {
             ScanFrame frame;
-            good = !inFrame && GetFrame(m, frame) && m.AtEnd();
+            good = inPage && !inFrame && GetFrame(m, frame) && m.AtEnd();
             inFrame = good;
             lastFrame = frame.lastFrame;
             shown = -1;
@@ -449,7 +468,8 @@ void CScanner::Thread::Transfer(ScanEvent& end)
         }
         case ScanProtocol::Data: {
             std::vector<std::uint8_t> data;
-            good = inFrame && m.GetBytes(data, ScanProtocol::kMaxData) && m.AtEnd();
+            good = inFrame && m.GetBytes(data, ScanProtocol::kMaxData) && m.AtEnd() &&
+                   (!builder || builder->FitsFrame(data.size()));
             if (!good || !builder)
                 break;
             if (!builder->Feed(data.data(), data.size())) {
@@ -469,6 +489,7 @@ void CScanner::Thread::Transfer(ScanEvent& end)
         case ScanProtocol::FrameEnd: {
             good = inFrame && m.AtEnd();
             inFrame = false;
+            inPage = inPage && !lastFrame;
             if (!good || !builder)
                 break;
             if (!builder->EndFrame()) {

@@ -111,6 +111,7 @@ bool CScanPageBuilder::BeginFrame(const ScanFrame& frame)
     m_inFrame = true;
     m_linesDone = 0;
     m_lineFill = 0;
+    m_frameBytes = 0;
     m_line.assign(static_cast<std::size_t>(frame.bytesPerLine), 0);
     return m_framesDone > 0 || StartPicture();
 }
@@ -229,6 +230,7 @@ bool CScanPageBuilder::Feed(const std::uint8_t* data, std::size_t size)
         return false;
     if (!m_inFrame)
         return Fail("Scan data outside a frame");
+    m_frameBytes += size;
     const std::size_t bpl = m_line.size();
     while (size > 0) {
         const std::uint8_t* line = nullptr;
@@ -256,6 +258,16 @@ bool CScanPageBuilder::Feed(const std::uint8_t* data, std::size_t size)
         }
     }
     return true;
+}
+
+bool CScanPageBuilder::FitsFrame(std::size_t size) const
+{
+    int lines = m_frame.lines;
+    if (lines <= 0 && m_framesDone > 0)
+        lines = m_firstLines > 0 ? m_firstLines : m_height;
+    if (!m_inFrame || lines <= 0)
+        return true;
+    return m_frameBytes + size <= static_cast<std::uint64_t>(lines) * static_cast<std::uint64_t>(m_frame.bytesPerLine);
 }
 
 bool CScanPageBuilder::EndFrame()

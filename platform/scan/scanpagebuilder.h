@@ -29,6 +29,11 @@ public:
     bool Feed(const std::uint8_t* data, std::size_t size);
     // A frame that ends early keeps the lines that came.
     bool EndFrame();
+    // Whether size more bytes stay within the lines the current frame
+    // announced (a later frame of unknown length: the first frame's lines).
+    // Bytes beyond are dropped by Feed; a caller may take them as a broken
+    // stream.
+    bool FitsFrame(std::size_t size) const;
 
     // The picture, once the last frame has ended; null otherwise.
     std::unique_ptr<CFaceImage> TakePicture();
@@ -60,6 +65,7 @@ private:
     std::vector<std::uint8_t> m_line;  // one line as the scanner sends it
     std::size_t m_lineFill = 0;
     int m_linesDone = 0;
+    std::uint64_t m_frameBytes = 0;  // received in the current frame, kept or not
 
     // With a known height the lines go straight into the kit's rows;
     // otherwise they grow here, top first, and are copied in at the end.

@@ -137,6 +137,14 @@ void CScanChannel::Close()
     m_in.clear();
 }
 
+bool CScanChannel::HungUp() const
+{
+    if (m_fd < 0)
+        return true;
+    pollfd p{m_fd, 0, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool CScanChannel::Send(const CScanMessage& message, std::chrono::milliseconds timeout)
 {
     if (m_fd < 0 || message.Payload().size() > ScanProtocol::kMaxPayload)

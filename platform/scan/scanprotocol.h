@@ -80,6 +80,8 @@ public:
     void Reset(int fd);
     void Close();
     int Fd() const { return m_fd; }
+    // The other end has closed (its process ended), or there is no socket.
+    bool HungUp() const;
 
     enum Result { Got, Timeout, Gone, Malformed };
     bool Send(const CScanMessage& message, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));

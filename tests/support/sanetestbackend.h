@@ -15,9 +15,10 @@ inline std::string ScanHelperProgram()
     return ORVANE_PROGRAM_DIR "/orvane-scanhelper";
 }
 
-// A stand-in helper that relays to the real one and then fails as told: it
-// hangs at the first cancel ("hang-on-cancel") or dies half-way through
-// the first page ("crash-mid-page").
+// A stand-in helper that relays to the real one and then fails as told (its
+// source, tests/platform/scan/faultyscanhelper.cpp, lists the faults): it
+// hangs at the first cancel ("hang-on-cancel"), dies half-way through the
+// first page ("crash-mid-page"), or sends data without end.
 inline std::vector<std::string> FaultyScanHelper(const char* fault)
 {
     return {ORVANE_TEST_DIR "/faulty_scanhelper", ScanHelperProgram(), fault};

@@ -1,15 +1,26 @@
 // The scanner interface against the SANE test backend: devices, options,
-// the pages of every transfer kind, the feeder, device errors and cancel.
+// the pages of every transfer kind, the feeder, device errors and cancel,
+// and helpers that hang, die or send what no scan can take.
 #include "platform/scan/scanner.h"
 
 #include "tests/platform/scan/scantestdevice.h"
 
 #include <sane/sane.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +66,40 @@ const ScanOption* Find(const std::vector<ScanOption>& options, const std::string
 {
     auto it = std::find_if(options.begin(), options.end(), [&](const ScanOption& o) { return o.name == name; });
     return it == options.end() ? nullptr : &*it;
+}
+
+// A page that takes minutes, long enough to cancel it.
+const Settings kSlowPage = {{"test-picture", "Grid"}, {"resolution", "600"}, {"read-delay", "1"},
+                            {"read-delay-duration", "200000"}};
+
+// A child process of this one as the scanner sees it. Only looked at: the
+// scanner reaps its helpers itself.
+enum class Child { None, Running, Ended };
+Child ChildOf(pid_t pid)
+{
+    siginfo_t info{};
+    // Reported as ended once every thread has gone, its descriptors with it.
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return Child::None;
+    return info.si_pid == pid ? Child::Ended : Child::Running;
+}
+
+// The scanner helpers running as children of this process.
+std::vector<pid_t> RunningHelpers()
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        std::ifstream comm(entry.path() / "comm");
+        std::string program;
+        std::getline(comm, program);
+        if (program.rfind("orvane-scanhel", 0) == 0 && ChildOf(pid) == Child::Running)
+            found.push_back(pid);
+    }
+    return found;
 }
 }  // namespace
 
@@ -254,9 +299,7 @@ TEST_F(ScannerTest, AHelperThatHangsOnCancelIsKilledAndNeitherTheNextScanNorQuit
 {
     CScanHelperProcess::SetCommand(FaultyScanHelper("hang-on-cancel"));
     OpenGrid();
-    const Settings slow = {{"test-picture", "Grid"}, {"resolution", "600"}, {"read-delay", "1"},
-                           {"read-delay-duration", "200000"}};
-    scanner->Scan(slow);
+    scanner->Scan(kSlowPage);
     ASSERT_TRUE(log.Next(ScanEvent::Progress));
     const auto asked = std::chrono::steady_clock::now();
     scanner->Cancel();
@@ -273,7 +316,7 @@ TEST_F(ScannerTest, AHelperThatHangsOnCancelIsKilledAndNeitherTheNextScanNorQuit
     EXPECT_EQ(log.Count(ScanEvent::Page), 1);
 
     // Quitting while the helper hangs does not wait for it.
-    scanner->Scan(slow);
+    scanner->Scan(kSlowPage);
     ASSERT_TRUE(log.Next(ScanEvent::Progress));
     scanner->Cancel();
     const auto quitting = std::chrono::steady_clock::now();
@@ -299,4 +342,86 @@ TEST_F(ScannerTest, AHelperThatCannotStartFailsTheRequestsWithoutAHang)
     list = log.Next(ScanEvent::Devices);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->devices.size(), 2u);
+}
+
+TEST_F(ScannerTest, AHelperThatKeepsSendingDataAfterACancelIsKilledOnTime)
+{
+    CScanHelperProcess::SetCommand(FaultyScanHelper("flood-after-cancel"));
+    OpenGrid();
+    scanner->Scan(kSlowPage);
+    ASSERT_TRUE(log.Next(ScanEvent::Progress));
+    const auto asked = std::chrono::steady_clock::now();
+    scanner->Cancel();
+    std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded);
+    ASSERT_TRUE(end);
+    // Timed where the scanner thread reports the end, right after the kill:
+    // the cancel is given its two seconds and no more, however much data
+    // arrives meanwhile; the third second is margin for a loaded machine.
+    const auto took = *log.When(ScanEvent::ScanEnded) - asked;
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 3s);
+    EXPECT_TRUE(end->cancelled);
+    EXPECT_EQ(end->status, SANE_STATUS_CANCELLED);
+    EXPECT_EQ(log.Count(ScanEvent::Page), 0);
+
+    UseTestScanners();
+    ScanEvent next = ScanGrid({{"resolution", "100"}, {"read-delay", "0"}});
+    EXPECT_EQ(next.status, 0) << next.text;
+    EXPECT_EQ(log.Count(ScanEvent::Page), 1);
+}
+
+TEST_F(ScannerTest, DataNoScanCanTakeIsMalformedAndEndsTheScanAtOnce)
+{
+    struct Case {
+        const char* fault;
+        int pages;  // delivered before the stream broke
+    };
+    const Case cases[] = {
+        {"data-past-frame", 0},
+        {"frame-without-page", 0},
+        {"frame-after-page", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        CScanHelperProcess::SetCommand(FaultyScanHelper(c.fault));
+        OpenGrid();
+        const int pagesBefore = log.Count(ScanEvent::Page);
+        scanner->Scan({{"test-picture", "Grid"}, {"resolution", "100"}});
+        // Queued behind the scan: answered once the scan has ended.
+        scanner->Close();
+        // The helper sends without end, so the scan ends only when the
+        // program stops it; a page takes well under a second.
+        std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded, 15s);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->status, SANE_STATUS_IO_ERROR);
+        EXPECT_EQ(end->text, "扫描仪驱动发来了无效的数据，已被停止");
+        EXPECT_FALSE(end->cancelled);
+        EXPECT_EQ(log.Count(ScanEvent::Page) - pagesBefore, c.pages);
+        EXPECT_TRUE(log.Next(ScanEvent::Closed, 5s));
+    }
+
+    UseTestScanners();
+    OpenGrid();
+    ScanEvent next = ScanGrid({{"resolution", "100"}});
+    EXPECT_EQ(next.status, 0) << next.text;
+}
+
+TEST_F(ScannerTest, AHelperKilledWhileIdleIsReapedAndTheNextScanMakesItsPage)
+{
+    OpenGrid();
+    ASSERT_EQ(ScanGrid({{"resolution", "100"}}).status, 0);
+    const std::vector<pid_t> helpers = RunningHelpers();
+    ASSERT_EQ(helpers.size(), 1u);
+    ASSERT_EQ(kill(helpers[0], SIGKILL), 0);
+    // Ended, its socket closed, and not reaped yet.
+    const auto killed = std::chrono::steady_clock::now();
+    while (ChildOf(helpers[0]) != Child::Ended && std::chrono::steady_clock::now() - killed < 10s)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(ChildOf(helpers[0]), Child::Ended);
+
+    ScanEvent next = ScanGrid({{"resolution", "100"}});
+    EXPECT_EQ(next.status, 0) << next.text;
+    EXPECT_EQ(log.Count(ScanEvent::Page), 2);
+    EXPECT_EQ(ChildOf(helpers[0]), Child::None) << "not reaped";
+    EXPECT_EQ(RunningHelpers().size(), 1u);
 }

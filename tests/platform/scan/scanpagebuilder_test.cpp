@@ -180,6 +180,49 @@ TEST(ScanPageBuilder, ShortPagesKeepTheirTopAndExtraLinesAreDropped)
     EXPECT_TRUE(Shows(*all, w, 10, kColour));
 }
 
+TEST(ScanPageBuilder, AFrameTakesNoMoreThanItsAnnouncedLines)
+{
+    // The first two frames of a three-pass page: the second may bring as
+    // many lines as it announced or, announcing none, as the first did.
+    struct Case {
+        const char* name;
+        int firstLines;   // announced, -1 when unknown
+        int firstSent;    // lines the first frame brought
+        int secondLines;  // announced by the second
+        int allowed;      // lines the second may bring
+    };
+    const Case cases[] = {
+        {"both announced", 10, 10, 10, 10},
+        {"second unknown", 10, 10, -1, 10},
+        {"both unknown", -1, 6, -1, 6},
+        {"first ended early", 10, 4, 10, 10},
+        {"first ended early, second unknown", 10, 4, -1, 10},
+    };
+    const int w = 20;
+    auto room = [](const CScanPageBuilder& b, std::size_t bytes) {
+        return b.FitsFrame(bytes) && !b.FitsFrame(bytes + 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScanPageBuilder b;
+        const ScanFrame red = Frame(ScanFrame::Red, 8, w, c.firstLines, 0, false);
+        const std::size_t line = static_cast<std::size_t>(red.bytesPerLine);
+        ASSERT_TRUE(b.BeginFrame(red));
+        ASSERT_TRUE(Feed(b, Encode(red, c.firstSent, kColour), 7));
+        if (c.firstLines > 0)
+            EXPECT_TRUE(room(b, (c.firstLines - c.firstSent) * line));
+        else
+            EXPECT_TRUE(b.FitsFrame(std::size_t(1) << 30));
+        ASSERT_TRUE(b.EndFrame());
+
+        const ScanFrame green = Frame(ScanFrame::Green, 8, w, c.secondLines, 0, false);
+        ASSERT_TRUE(b.BeginFrame(green));
+        EXPECT_TRUE(room(b, c.allowed * line));
+        ASSERT_TRUE(Feed(b, Encode(green, 1, kColour), line));
+        EXPECT_TRUE(room(b, (c.allowed - 1) * line));
+    }
+}
+
 TEST(ScanPageBuilder, RefusesWhatCannotBeAPicture)
 {
     using F = ScanFrame;

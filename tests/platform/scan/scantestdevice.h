@@ -65,7 +65,7 @@ public:
     void Add(ScanEvent e)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_events.push_back({std::move(e), false});
+        m_events.push_back({std::move(e), false, std::chrono::steady_clock::now()});
         m_added.notify_all();
     }
     // The next event of that kind not taken yet.
@@ -84,6 +84,16 @@ public:
         });
         return found;
     }
+    // When the last event of that kind came.
+    std::optional<std::chrono::steady_clock::time_point> When(ScanEvent::Kind kind)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::optional<std::chrono::steady_clock::time_point> when;
+        for (const Entry& e : m_events)
+            if (e.event.kind == kind)
+                when = e.added;
+        return when;
+    }
     int Count(ScanEvent::Kind kind)
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -97,6 +107,7 @@ private:
     struct Entry {
         ScanEvent event;
         bool taken;
+        std::chrono::steady_clock::time_point added;
     };
     std::mutex m_lock;
     std::condition_variable m_added;
