@@ -94,21 +94,23 @@ void CWinApp::SetProfilePath(const CString& iniPath)
     m_profile = std::make_unique<QSettings>(QString::fromUtf8(iniPath.GetString()), QSettings::IniFormat);
 }
 
-int CWinApp::GetProfileInt(const char* section, const char* key, int defaultValue) const
+std::optional<int> CWinApp::ProfileInt(const char* section, const char* key) const
 {
     if (!m_profile)
-        return defaultValue;
+        return std::nullopt;
     bool ok = false;
-    int v = m_profile->value(QString("%1/%2").arg(section, key)).toInt(&ok);
-    return ok ? v : defaultValue;
+    const int v = m_profile->value(QString("%1/%2").arg(section, key)).toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+int CWinApp::GetProfileInt(const char* section, const char* key, int defaultValue) const
+{
+    return ProfileInt(section, key).value_or(defaultValue);
 }
 
 bool CWinApp::HasProfileInt(const char* section, const char* key) const
 {
-    bool ok = false;
-    if (m_profile)
-        m_profile->value(QString("%1/%2").arg(section, key)).toInt(&ok);
-    return ok;
+    return ProfileInt(section, key).has_value();
 }
 
 CString CWinApp::GetProfileString(const char* section, const char* key, const char* defaultValue) const

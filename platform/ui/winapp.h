@@ -7,6 +7,7 @@
 #include "platform/base/cstring.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -60,6 +61,9 @@ protected:
     void OnFileNew();
 
 private:
+    // The number the profile holds under the key, if any.
+    std::optional<int> ProfileInt(const char* section, const char* key) const;
+
     CString m_pszAppName;
     CMDIFrameWnd* m_pMainWnd = nullptr;
     std::vector<CDocTemplate*> m_templates;

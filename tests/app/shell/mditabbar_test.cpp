@@ -40,6 +40,16 @@ protected:
         Pump();
     }
     bool Synced() { return WaitFor([&] { return Bar()->count() == int(world.run->app->ImageTemplate()->GetDocuments().size()); }); }
+    // Thirty pictures in a narrower frame: their tabs wrap into rows.
+    void ManyWindowsInRows(std::vector<CDemoDoc*>& docs)
+    {
+        world.Frame()->resize(800, 700);
+        for (int i = 0; i < 30; ++i)
+            docs.push_back(Picture());
+        ASSERT_TRUE(Synced());
+        Pump();
+        ASSERT_GT(Bar()->RowCount(), 1);
+    }
 
     ImageDocWorld world;
 };
@@ -124,13 +134,8 @@ TEST_F(Tabs, RightClickClosesTheClickedWindowNotTheActiveOne)
 
 TEST_F(Tabs, ManyWindowsWrapIntoRowsThatAllShowInsideTheBar)
 {
-    world.Frame()->resize(800, 700);
     std::vector<CDemoDoc*> docs;
-    for (int i = 0; i < 30; ++i)
-        docs.push_back(Picture());
-    ASSERT_TRUE(Synced());
-    Pump();
-    ASSERT_GT(Bar()->RowCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(ManyWindowsInRows(docs));
     const QRect inside = Bar()->rect();
     for (int i = 0; i < Bar()->count(); ++i) {
         SCOPED_TRACE(i);
@@ -163,13 +168,8 @@ TEST_F(Tabs, ADoubleClickActsOnTheTabItsFirstClickSelectedOrOnTheSelectedOne)
 {
     // A tab in another row: its first click brings that row next to the
     // area, so the second lands on another tab.
-    world.Frame()->resize(800, 700);
     std::vector<CDemoDoc*> docs;
-    for (int i = 0; i < 30; ++i)
-        docs.push_back(Picture());
-    ASSERT_TRUE(Synced());
-    Pump();
-    ASSERT_GT(Bar()->RowCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(ManyWindowsInRows(docs));
     const QPoint point = TabCentre(0);
     DoubleClick(point);
     ASSERT_NE(Bar()->tabAt(point), 0) << "the rows did not move";

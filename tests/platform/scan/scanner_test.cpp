@@ -28,6 +28,10 @@ namespace {
 using Settings = std::vector<ScanSetting>;
 using namespace std::chrono_literals;
 
+// A page that takes minutes, long enough to cancel it.
+const Settings kSlowPage = {{"test-picture", "Grid"}, {"resolution", "600"}, {"read-delay", "1"},
+                            {"read-delay-duration", "200000"}};
+
 class ScannerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,6 +61,18 @@ protected:
         std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded, 60s);
         return end ? *end : ScanEvent{};
     }
+    // A slow page from the stand-in helper in the given fault mode, cancelled
+    // once it is on its way; when the cancel was asked.
+    std::chrono::steady_clock::time_point CancelSlowPage(const char* fault)
+    {
+        CScanHelperProcess::SetCommand(FaultyScanHelper(fault));
+        OpenGrid();
+        scanner->Scan(kSlowPage);
+        EXPECT_TRUE(log.Next(ScanEvent::Progress));
+        const auto asked = std::chrono::steady_clock::now();
+        scanner->Cancel();
+        return asked;
+    }
 
     ScanEventLog log;
     std::unique_ptr<CScanner> scanner;
@@ -67,10 +83,6 @@ const ScanOption* Find(const std::vector<ScanOption>& options, const std::string
     auto it = std::find_if(options.begin(), options.end(), [&](const ScanOption& o) { return o.name == name; });
     return it == options.end() ? nullptr : &*it;
 }
-
-// A page that takes minutes, long enough to cancel it.
-const Settings kSlowPage = {{"test-picture", "Grid"}, {"resolution", "600"}, {"read-delay", "1"},
-                            {"read-delay-duration", "200000"}};
 
 // A child process of this one as the scanner sees it. Only looked at: the
 // scanner reaps its helpers itself.
@@ -297,12 +309,7 @@ TEST_F(ScannerTest, ShuttingDownStopsARunningScan)
 
 TEST_F(ScannerTest, AHelperThatHangsOnCancelIsKilledAndNeitherTheNextScanNorQuittingWaits)
 {
-    CScanHelperProcess::SetCommand(FaultyScanHelper("hang-on-cancel"));
-    OpenGrid();
-    scanner->Scan(kSlowPage);
-    ASSERT_TRUE(log.Next(ScanEvent::Progress));
-    const auto asked = std::chrono::steady_clock::now();
-    scanner->Cancel();
+    const auto asked = CancelSlowPage("hang-on-cancel");
     std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded);
     ASSERT_TRUE(end);
     // The cancel is given two seconds; the rest is margin for a loaded machine.
@@ -346,12 +353,7 @@ TEST_F(ScannerTest, AHelperThatCannotStartFailsTheRequestsWithoutAHang)
 
 TEST_F(ScannerTest, AHelperThatKeepsSendingDataAfterACancelIsKilledOnTime)
 {
-    CScanHelperProcess::SetCommand(FaultyScanHelper("flood-after-cancel"));
-    OpenGrid();
-    scanner->Scan(kSlowPage);
-    ASSERT_TRUE(log.Next(ScanEvent::Progress));
-    const auto asked = std::chrono::steady_clock::now();
-    scanner->Cancel();
+    const auto asked = CancelSlowPage("flood-after-cancel");
     std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded);
     ASSERT_TRUE(end);
     // Timed where the scanner thread reports the end, right after the kill:
