@@ -264,6 +264,8 @@ bool CDemoDoc::SubmitUndo()
     const bool stored = m_undo.Submit(m_pImage && m_pImage->IsValid() ? m_pImage.get() : nullptr, FullCopy);
     m_outlineUndo.Submit(stored ? m_pOutline.get() : nullptr,
                          [](const SelectionOutline& o) { return std::make_unique<SelectionOutline>(o); });
+    m_layoutUndo.Submit(stored ? m_pLayout.get() : nullptr,
+                        [](unsigned layout) { return std::make_unique<unsigned>(layout); });
     return stored;
 }
 
@@ -271,16 +273,36 @@ void CDemoDoc::OnEditUndo()
 {
     if (!CanChangePicture() || !m_undo.Undo(m_pImage)) return;
     m_outlineUndo.Undo(m_pOutline);
-    RefreshViews();
-    UpdateStatusBar();
+    const unsigned layout = *m_pLayout;
+    m_layoutUndo.Undo(m_pLayout);
+    ShowStep(layout);
 }
 
 void CDemoDoc::OnEditRedo()
 {
     if (!CanChangePicture() || !m_undo.Redo(m_pImage)) return;
     m_outlineUndo.Redo(m_pOutline);
+    const unsigned layout = *m_pLayout;
+    m_layoutUndo.Redo(m_pLayout);
+    ShowStep(layout);
+}
+
+void CDemoDoc::ShowStep(unsigned layoutBefore)
+{
+    if (*m_pLayout != layoutBefore) m_detector.SetFaces({});
     RefreshViews();
     UpdateStatusBar();
+}
+
+CSize CDemoDoc::PictureSize() const
+{
+    return HasPicture() ? CSize(m_pImage->GetWidth(), m_pImage->GetHeight()) : CSize();
+}
+
+void CDemoDoc::NewLayout()
+{
+    *m_pLayout = ++m_nLastLayout;
+    m_detector.SetFaces({});
 }
 
 void CDemoDoc::OnStretchMode()
@@ -361,11 +383,12 @@ void CDemoDoc::RunOperation(const ImageOperation& op)
     m_nParam = run.params;
     m_nCommand = op.id;
     if (op.undoStep) SubmitUndo();
+    const CSize before = PictureSize();
     if (op.thread == OpThread::Ui) {
         WaitCursor wait;
         CStopwatch watch;
         op.run(*m_pImage, run);
-        FinishOperation(op, nullptr, std::move(run), watch.ElapsedSeconds());
+        FinishOperation(op, nullptr, std::move(run), watch.ElapsedSeconds(), before);
         return;
     }
     m_pWorking = std::make_shared<CFaceImage>(*m_pImage, true, true, true);
@@ -384,10 +407,11 @@ void CDemoDoc::RunOperation(const ImageOperation& op)
         return std::make_pair(std::move(run), watch.ElapsedSeconds());
     };
     m_services.Jobs().Start(m_processJob, this, std::move(work),
-                            [this, op, picture = m_pWorking](std::pair<OpRun, double> done) {
+                            [this, op, picture = m_pWorking, before](std::pair<OpRun, double> done) {
                                 m_progressTimer.stop();
                                 m_pWorking.reset();
-                                if (!IsClosePending()) FinishOperation(op, picture, std::move(done.first), done.second);
+                                if (!IsClosePending())
+                                    FinishOperation(op, picture, std::move(done.first), done.second, before);
                                 OnJobEnded();
                             });
     m_progressTimer.start();
@@ -395,11 +419,12 @@ void CDemoDoc::RunOperation(const ImageOperation& op)
 }
 
 void CDemoDoc::FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed, OpRun run,
-                               double seconds)
+                               double seconds, CSize before)
 {
     if (op.changesPicture && changed) m_pImage = std::make_unique<CFaceImage>(std::move(*changed));
     if (op.timed) m_fElapsed = static_cast<float>(seconds);
     if (op.changesPicture) {
+        if (op.movesPixels || PictureSize() != before) NewLayout();
         FitOutline(op, run);
         RefreshViews();
     }

@@ -180,7 +180,16 @@ protected:
 private:
     void RegisterCommands();
     void OnUpdateUndo(CCmdUI& cmdUI) const;
-    void FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed, OpRun run, double seconds);
+    // before: the picture's size when the command started.
+    void FinishOperation(const ImageOperation& op, std::shared_ptr<CFaceImage> changed, OpRun run, double seconds,
+                         CSize before);
+    CSize PictureSize() const;
+    // The pixels moved: the picture gets a new layout, and faces found in the
+    // old one are dropped.
+    void NewLayout();
+    // After undo or redo: faces stay only when the picture that came back has
+    // the layout they were found in.
+    void ShowStep(unsigned layoutBefore);
     // The outline frames the picture's selection or goes with it.
     void FitOutline(const ImageOperation& op, const OpRun& run);
     void OpenNewWindows(std::vector<NewPicture> windows, OpNumbering numbering);
@@ -210,6 +219,12 @@ private:
     // The outline of each step, in step with the pictures: undo brings back
     // the outline that framed the picture's selection.
     CUndoRing<SelectionOutline> m_outlineUndo;
+    // The picture's layout: a new number whenever its pixels move or its size
+    // changes, kept with each step as the outline is, so undo and redo know
+    // whether the faces still frame what they were found on.
+    std::unique_ptr<unsigned> m_pLayout = std::make_unique<unsigned>(0);
+    unsigned m_nLastLayout = 0;
+    CUndoRing<unsigned> m_layoutUndo;
     std::chrono::steady_clock::time_point m_liStart;
     std::chrono::steady_clock::time_point m_liStop;
     QImage m_snapshot;

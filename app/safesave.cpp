@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,11 +47,19 @@ std::string TemporaryName(const std::string& target)
 
 // A replaced file stays its owner's as far as this process may say so: root
 // keeps owner and group, anyone else at least a group they are in. Failing
-// both, the file is the saver's, as any new file is.
+// both, the file is the saver's, as any new file is. True when both were kept.
 bool KeepOwnerAndGroup(int fd, const ReplaceTarget& replaced)
 {
-    return fchown(fd, replaced.owner, replaced.group) == 0 ||
-           fchown(fd, static_cast<uid_t>(-1), replaced.group) == 0;
+    if (fchown(fd, replaced.owner, replaced.group) == 0) return true;
+    std::ignore = fchown(fd, static_cast<uid_t>(-1), replaced.group);
+    return false;
+}
+
+// Set-id bits are the replaced owner's and group's grant: they never pass to
+// a file that is someone else's.
+mode_t KeptMode(mode_t mode, bool ownerAndGroupKept)
+{
+    return ownerAndGroupKept ? mode : mode & ~static_cast<mode_t>(S_ISUID | S_ISGID);
 }
 
 } // namespace
@@ -75,7 +84,7 @@ bool WriteReplacing(const CString& path, const std::function<bool(std::FILE*)>& 
         return false;
     }
     const std::string target = found.path.str();
-    const mode_t mode = found.exists ? found.mode : NewFileMode();
+    mode_t mode = found.exists ? found.mode : NewFileMode();
 
     std::string temp = TemporaryName(target);
     int fd = mkstemp(temp.data());
@@ -96,7 +105,7 @@ bool WriteReplacing(const CString& path, const std::function<bool(std::FILE*)>& 
     errno = 0;
     bool encoded = encode(file);
     int err = errno;
-    if (encoded && found.exists) KeepOwnerAndGroup(fd, found);
+    if (encoded && found.exists) mode = KeptMode(mode, KeepOwnerAndGroup(fd, found));
     // The mode after the owner: a change of owner clears set-id bits.
     bool written = encoded && std::fflush(file) == 0 && !std::ferror(file) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     if (encoded && !written) err = errno;

@@ -3,7 +3,8 @@
 // over the target only when the whole write succeeded. A symbolic link is
 // written through to its file and keeps pointing there; a device, FIFO or
 // socket is refused and left alone. The new file keeps the replaced one's
-// mode, and its owner and group as far as this process may set them.
+// mode, and its owner and group as far as this process may set them; the
+// set-id bits only when it keeps both.
 #pragma once
 
 #include "platform/base/cstring.h"

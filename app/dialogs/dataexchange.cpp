@@ -108,8 +108,8 @@ CString FormatFloat(float value)
 
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::uint8_t& value, int min, int max)
 {
-    const CString byte = "Please enter an integer between 0 and 255.";
-    ExchangeInteger(dx, edit, value, min, max, byte, min == 0 && max == 255 ? byte : Between("an integer", min, max));
+    const CString range = Between("an integer", min, max);
+    ExchangeInteger(dx, edit, value, min, max, range, range);
 }
 
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::int32_t& value)

@@ -45,7 +45,8 @@ std::optional<float> ParseFloat(const CString& text);
 // "%.6g": six significant digits, as floats are shown.
 CString FormatFloat(float value);
 
-// 8-bit fields accept 0..255; with a range, only that.
+// 8-bit fields accept 0..255; with a range, only that. Every refusal names
+// the field's range.
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::uint8_t& value, int min = 0, int max = 255);
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::int32_t& value);
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, std::int32_t& value, std::int32_t min, std::int32_t max);

@@ -195,14 +195,15 @@ void DecreaseBppSteps(CFaceImage& picture, const OpParams& p)
 
 void AddDialogOperations(std::vector<ImageOperation>& rows)
 {
-    rows.push_back({.id = ID_ROTATE, .run = RunRotate, .ask = AskRotate});
-    rows.push_back({.id = ID_RESAMPLE, .run = RunResample, .ask = AskResample});
+    rows.push_back({.id = ID_ROTATE, .run = RunRotate, .ask = AskRotate, .movesPixels = true});
+    rows.push_back({.id = ID_RESAMPLE, .run = RunResample, .ask = AskResample, .movesPixels = true});
     rows.push_back({.id = ID_SKEW,
                     .run = [](CFaceImage& picture, OpRun& run) {
                         const auto& p = run.params;
                         picture.Skew(p[0] * kMilli, p[1] * kMilli, p[2], p[3], p[4] != 0);
                     },
-                    .ask = AskSkew});
+                    .ask = AskSkew,
+                    .movesPixels = true});
     rows.push_back({.id = ID_DITHER,
                     .run = [](CFaceImage& picture, OpRun& run) { picture.Dither(run.params[0]); },
                     .ask = AskDither});

@@ -61,6 +61,10 @@ struct ImageOperation {
     // Moves the select tool's outline with the pixels onto the changed
     // picture, which still has a selection. Null: the pixels stay in place.
     std::function<void(SelectionOutline& outline, const CFaceImage& picture, const OpRun& run)> moveOutline = nullptr;
+    // The pixels move (turns, flips, crops, resampling, warps), so faces found
+    // on the picture are no longer where they were, even at the same size.
+    // Any change of size counts so too, whatever the row says.
+    bool movesPixels = false;
 };
 
 // Every image command that is a row; the document registers them all.

@@ -133,7 +133,8 @@ void AddPictureOperations(std::vector<ImageOperation>& rows)
                             ShiftOutline(o, -static_cast<int>(request.x), -static_cast<int>(request.y));
                         else
                             ShiftOutline(o, -request.box.left, -request.box.top);
-                    }});
+                    },
+                    .movesPixels = true});
     rows.push_back({.id = ID_PSEUDO_COLORS,
                     .run = [](CFaceImage& p, OpRun&) {
                         if (!p.IsGrayScale()) p.GrayScale();
@@ -154,7 +155,8 @@ void AddPictureOperations(std::vector<ImageOperation>& rows)
                         if (EllipseTransform(p, out)) p.Swap(out);
                     },
                     .thread = OpThread::Ui,
-                    .timed = false});
+                    .timed = false,
+                    .movesPixels = true});
     rows.push_back({.id = ID_OPTIONS,
                     .run = RunOptions,
                     .ask = AskOptions,

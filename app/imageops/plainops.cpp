@@ -18,20 +18,23 @@ struct Plain {
     unsigned id;
     Call call;
     MoveOutline move = nullptr;
+    bool movesPixels = false;
 };
+
+constexpr bool kMoves = true;
 
 // The kit's result is not examined: a failing call leaves the picture as the
 // kit left it, and the undo step taken before it goes back.
 const Plain kPlain[] = {
     {ID_MIRROR, [](CFaceImage& p) { p.Mirror(); },
-     [](SelectionOutline& o, const CFaceImage& p) { MirrorOutline(o, static_cast<int>(p.GetWidth())); }},
+     [](SelectionOutline& o, const CFaceImage& p) { MirrorOutline(o, static_cast<int>(p.GetWidth())); }, kMoves},
     {ID_FLIP, [](CFaceImage& p) { p.Flip(); },
-     [](SelectionOutline& o, const CFaceImage& p) { FlipOutline(o, static_cast<int>(p.GetHeight())); }},
+     [](SelectionOutline& o, const CFaceImage& p) { FlipOutline(o, static_cast<int>(p.GetHeight())); }, kMoves},
     {ID_NEGATIVE, [](CFaceImage& p) { p.Negative(); }},
     {ID_ROTATE_LEFT, [](CFaceImage& p) { p.RotateLeft(nullptr); },
-     [](SelectionOutline& o, const CFaceImage& p) { TurnOutlineLeft(o, static_cast<int>(p.GetHeight())); }},
+     [](SelectionOutline& o, const CFaceImage& p) { TurnOutlineLeft(o, static_cast<int>(p.GetHeight())); }, kMoves},
     {ID_ROTATE_RIGHT, [](CFaceImage& p) { p.RotateRight(nullptr); },
-     [](SelectionOutline& o, const CFaceImage& p) { TurnOutlineRight(o, static_cast<int>(p.GetWidth())); }},
+     [](SelectionOutline& o, const CFaceImage& p) { TurnOutlineRight(o, static_cast<int>(p.GetWidth())); }, kMoves},
     {ID_GRAYSCALE, [](CFaceImage& p) { p.GrayScale(); }},
     {ID_HISTOGRAM_STRETCH, [](CFaceImage& p) { p.HistogramStretch(0); }},
     {ID_HISTOGRAM_STRETCH1, [](CFaceImage& p) { p.HistogramStretch(1); }},
@@ -50,11 +53,11 @@ const Plain kPlain[] = {
     {ID_EDGE, [](CFaceImage& p) { p.Edge(2); }},
     {ID_JITTER, [](CFaceImage& p) { p.Jitter(2); }},
     {ID_LIGHT_COMPENSATION, [](CFaceImage& p) { p.LightCompensation(); }},
-    {ID_PINCH, [](CFaceImage& p) { p.CircleTransform(1, 0, 100.0); }},
-    {ID_PUNCH, [](CFaceImage& p) { p.CircleTransform(0, 0, 100.0); }},
-    {ID_TWIRL, [](CFaceImage& p) { p.CircleTransform(2, 0, 100.0); }},
-    {ID_CYLINDER, [](CFaceImage& p) { p.CircleTransform(3, 0, 100.0); }},
-    {ID_BATHROOM, [](CFaceImage& p) { p.CircleTransform(4, 0, 1.0); }},
+    {ID_PINCH, [](CFaceImage& p) { p.CircleTransform(1, 0, 100.0); }, nullptr, kMoves},
+    {ID_PUNCH, [](CFaceImage& p) { p.CircleTransform(0, 0, 100.0); }, nullptr, kMoves},
+    {ID_TWIRL, [](CFaceImage& p) { p.CircleTransform(2, 0, 100.0); }, nullptr, kMoves},
+    {ID_CYLINDER, [](CFaceImage& p) { p.CircleTransform(3, 0, 100.0); }, nullptr, kMoves},
+    {ID_BATHROOM, [](CFaceImage& p) { p.CircleTransform(4, 0, 1.0); }, nullptr, kMoves},
 };
 
 struct Kernel {
@@ -78,7 +81,9 @@ const Kernel kKernels[] = {
 void AddPlainOperations(std::vector<ImageOperation>& rows)
 {
     for (const Plain& plain : kPlain) {
-        ImageOperation row{.id = plain.id, .run = [call = plain.call](CFaceImage& p, OpRun&) { call(p); }};
+        ImageOperation row{.id = plain.id,
+                           .run = [call = plain.call](CFaceImage& p, OpRun&) { call(p); },
+                           .movesPixels = plain.movesPixels};
         if (plain.move)
             row.moveOutline = [move = plain.move](SelectionOutline& o, const CFaceImage& p, const OpRun&) { move(o, p); };
         rows.push_back(std::move(row));

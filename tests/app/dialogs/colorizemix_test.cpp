@@ -150,6 +150,12 @@ TEST(ColorizeDlg, OkRefusesABlendAbove100PercentWithTheRange)
         {"101", "Please enter an integer between 0 and 100."},
         {"200", "Please enter an integer between 0 and 100."},
         {"255", "Please enter an integer between 0 and 100."},
+        // Past the byte, below it, or no number: the same range.
+        {"256", "Please enter an integer between 0 and 100."},
+        {"1000", "Please enter an integer between 0 and 100."},
+        {"-1", "Please enter an integer between 0 and 100."},
+        {"abc", "Please enter an integer between 0 and 100."},
+        {"", "Please enter an integer between 0 and 100."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blend);

@@ -87,6 +87,8 @@ TEST(DataExchange, EachTypeAcceptsItsValuesAndRefusesTheRestWithOnePrompt)
         {4, "", "Please enter a number.", nullptr},
         {4, "1,5", "Please enter a number.", nullptr},
         {5, "0", "Please enter an integer between 1 and 255.", nullptr},
+        {5, "256", "Please enter an integer between 1 and 255.", nullptr},
+        {5, "x", "Please enter an integer between 1 and 255.", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("field ") + std::to_string(c.field) + " typed \"" + c.typed + "\"");

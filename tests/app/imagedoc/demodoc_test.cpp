@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -455,6 +456,73 @@ TEST(ImageDocument, SaveAsOverAFileKeepsItsOwnerGroupAndMode)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     CFaceImage back(path.c_str(), FORMAT_BMP);
     EXPECT_EQ(back.GetWidth(), 30);
+}
+
+// Set-user-ID and set-group-ID bits pass to the new file only with the owner
+// and the group they were granted by. The saver is another user (root acting
+// as nobody, keeping its saved id to come back); the files are writable to it.
+TEST(ImageDocument, SaveAsOverASetIdFileKeepsTheBitsOnlyWithItsOwnerAndGroup)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    constexpr uid_t kSaver = 65534, kOther = 4321;  // nobody; a user of nothing
+    const struct {
+        const char* name;
+        bool asSaver;  // else root saves
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        uid_t newOwner;
+        gid_t newGroup;
+        mode_t newMode;
+    } cases[] = {
+        // Only the group kept: the file is the saver's now.
+        {"setuid.bmp", true, kOther, kSaver, 04775, kSaver, kSaver, 0775},
+        {"setgid.bmp", true, kOther, kSaver, 02775, kSaver, kSaver, 0775},
+        // Neither kept.
+        {"both.bmp", true, kOther, kOther, 06777, kSaver, kSaver, 0777},
+        // Both kept: the saver's own file, and root saving anyone's.
+        {"own.bmp", true, kSaver, kSaver, 06775, kSaver, kSaver, 06775},
+        {"root.bmp", false, kOther, kOther, 06755, kOther, kOther, 06755},
+    };
+    ImageDocWorld world;
+    char pattern[] = "/tmp/orvane-setid-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);  // the saver replaces files in it
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(WriteFixture(QString::fromStdString(path), FORMAT_BMP));
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+
+        CDemoDoc* doc = world.NewDocument(Gradient(30, 20));
+        world.messages.clear();
+        world.dialogAnswer = QString::fromStdString(path);
+        bool saved = false;
+        if (c.asSaver) {
+            ASSERT_EQ(setgroups(0, nullptr), 0);
+            ASSERT_EQ(setresgid(kSaver, kSaver, 0), 0);
+            ASSERT_EQ(setresuid(kSaver, kSaver, 0), 0);
+            saved = doc->DoSave(CString(), true);
+            ASSERT_EQ(setresuid(0, 0, 0), 0);
+            ASSERT_EQ(setresgid(0, 0, 0), 0);
+            ASSERT_EQ(setgroups(groups.size(), groups.data()), 0);
+        } else {
+            saved = doc->DoSave(CString(), true);
+        }
+        ASSERT_TRUE(saved) << (world.messages.empty() ? "" : world.messages.back());
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.newOwner);
+        EXPECT_EQ(st.st_gid, c.newGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.newMode) << std::oct << (st.st_mode & 07777);
+        CFaceImage back(path.c_str(), FORMAT_BMP);
+        EXPECT_EQ(back.GetWidth(), 30);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The temporary file beside the target must fit where the target's name fits.
