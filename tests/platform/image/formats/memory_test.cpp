@@ -48,13 +48,19 @@ struct Outcome {
 // bytes (0: no limit), or (relative) by limit bytes beyond what it takes at
 // its start. The route is how the child reads the file: "memory" decodes it
 // from memory, "load" through the kit's Load, "preview" the preview loader.
+// A sparse tail of zeros (taking no disk) may follow the data.
 Outcome DecodeLimited(const Bytes& data, int type, std::uint64_t limit, bool relative = false,
-                      const char* route = "memory")
+                      const char* route = "memory", std::uint64_t sparseTail = 0)
 {
     char path[] = "/tmp/orvane-limited-XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0 || write(fd, data.data(), data.size()) != ssize_t(data.size())) return {};
-    close(fd);
+    const bool written = fd >= 0 && write(fd, data.data(), data.size()) == ssize_t(data.size()) &&
+                         ftruncate(fd, off_t(data.size() + sparseTail)) == 0;
+    if (fd >= 0) close(fd);
+    if (!written) {
+        if (fd >= 0) unlink(path);
+        return {};
+    }
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -577,3 +583,21 @@ TEST(DeclaredSizes, FilesAsDenseAsTheirCodingAllowsStillLoad)
     }
 }
 
+TEST(DeclaredSizes, AJpegIsReadNoFurtherThanItsLastLine)
+{
+    // A complete picture whose end marker is missing, followed by 2 GiB of
+    // zeros: nothing after its last line is needed.
+    CFaceImage picture = MakeSmoothPicture(64, 24);
+    Bytes jpg = EncodeToBytes(picture, FORMAT_JPG);
+    ASSERT_GE(jpg.size(), 2u);
+    ASSERT_EQ(jpg[jpg.size() - 2], 0xFF);
+    ASSERT_EQ(jpg[jpg.size() - 1], 0xD9);
+    jpg.resize(jpg.size() - 2);
+    for (const char* route : {"load", "preview"}) {
+        SCOPED_TRACE(std::string("through ") + route);
+        const Outcome outcome = DecodeLimited(jpg, FORMAT_JPG, 0, false, route, std::uint64_t(2) << 30);
+        EXPECT_EQ(outcome.kind, Outcome::Decoded) << outcome.text;
+        EXPECT_EQ(outcome.text, "64 x 24");
+        ExpectCheap(outcome);
+    }
+}
