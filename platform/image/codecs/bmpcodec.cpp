@@ -165,10 +165,13 @@ bool DecodeDib(CImageFile& file, CFaceImage& image, long dibStart, long pixelOff
     const std::uint64_t rowBytes = ((std::uint64_t(h.width) * bpp + 31) / 32) * 4;
     if (pixelOffset > 0 && !file.Seek(dibStart + pixelOffset, SEEK_SET)) return Fail(image, "truncated file");
     if (!rle) {
-        // A size field cannot make us allocate more than the file holds.
+        // A size field cannot make us allocate more than the file holds; the
+        // pixels may be said to start past its end, and rows times height may
+        // pass 2^64 where the width or height is beyond the cap.
         const long size = file.Size();
         const long here = file.Tell();
-        if (size >= 0 && here >= 0 && rowBytes * std::uint64_t(height) > std::uint64_t(size - here))
+        const std::uint64_t left = here >= 0 && size > here ? std::uint64_t(size - here) : 0;
+        if (size >= 0 && here >= 0 && std::uint64_t(height) > left / rowBytes)
             return Fail(image, "truncated pixel data");
     }
     const int outBpp = bpp <= 8 ? bpp : 24;

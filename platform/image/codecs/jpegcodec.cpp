@@ -216,7 +216,8 @@ bool DecodeJpegReduced(CImageFile& file, CFaceImage& image, int side, int& fullW
             }
         }
     }
-    jpeg_finish_decompress(&cinfo);
+    // Every line is in: finishing would read on to the end marker, and
+    // without one through whatever follows, to the end of the file.
     jpeg_destroy_decompress(&cinfo);
     image.SetProgress(100);
     return true;

@@ -50,6 +50,34 @@ bool SniffPng(const std::uint8_t* head, size_t length)
     return length >= 8 && png_sig_cmp(head, 0, 8) == 0;
 }
 
+// Bytes the image data inflates to: every row of every pass with its filter byte.
+std::uint64_t FilteredBytes(png_uint_32 width, png_uint_32 height, std::uint64_t pixelBits, bool interlaced)
+{
+    const auto rows = [pixelBits](std::uint64_t columns, std::uint64_t count) {
+        return columns && count ? count * (1 + (columns * pixelBits + 7) / 8) : 0;
+    };
+    if (!interlaced) return rows(width, height);
+    std::uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass) total += rows(PNG_PASS_COLS(width, pass), PNG_PASS_ROWS(height, pass));
+    return total;
+}
+
+// False, with the reason, when the rest of the stream cannot inflate to the
+// picture's rows: libpng would set them up and find out only at the end.
+bool DataCanFill(CImageFile& file, png_structp png, png_infop info, std::string& error)
+{
+    const long size = file.Size(), here = file.Tell();
+    if (size < 0 || here < 0) return true;
+    const std::uint64_t left = size > here ? std::uint64_t(size - here) : 0;
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const std::uint64_t pixelBits = std::uint64_t(png_get_bit_depth(png, info)) * png_get_channels(png, info);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (CodedBytesCanFill(left, kDeflateMaxExpansion, FilteredBytes(w, h, pixelBits, interlaced))) return true;
+    error = "Not enough image data: " + std::to_string(left) + " bytes cannot hold " + std::to_string(w) + " x " +
+            std::to_string(h) + " pixels";
+    return false;
+}
+
 // Pixels that libpng cannot hand over in the kit's own row layout are read
 // into a buffer first: two-bit palettes and the colour types with alpha.
 void StoreRows(CFaceImage& image, const std::vector<png_byte>& data, size_t rowBytes, int colourType, int bitDepth)
@@ -104,6 +132,11 @@ bool DecodePng(CImageFile& file, CFaceImage& image)
 
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
+    if (!WithinPixelCap(w, h, refusal) || !DataCanFill(file, png, info, refusal)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        image.SetLastError(refusal.c_str());
+        return false;
+    }
     int bitDepth = png_get_bit_depth(png, info);
     int colourType = png_get_color_type(png, info);
     if (bitDepth == 16) png_set_strip_16(png);

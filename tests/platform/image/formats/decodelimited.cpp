@@ -48,8 +48,6 @@ bool Decode(const char* path, const std::vector<std::uint8_t>& data, int type, c
 int main(int argc, char** argv)
 {
     if (argc < 4) return 3;
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::uint64_t limit = std::strtoull(argv[3], nullptr, 10);
     const char* route = "memory";
     for (int i = 4; i < argc; ++i) {
@@ -57,6 +55,12 @@ int main(int argc, char** argv)
             limit += AddressSpaceInUse();
         else
             route = argv[i];
+    }
+    // Read here only for the memory route: a file may end in gigabytes of zeros.
+    std::vector<std::uint8_t> data;
+    if (std::strcmp(route, "memory") == 0) {
+        std::ifstream in(argv[1], std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const rlimit cap{limit, limit};
     if (limit != 0 && setrlimit(RLIMIT_AS, &cap) != 0) return 3;

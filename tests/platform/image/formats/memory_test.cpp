@@ -6,6 +6,7 @@
 #include "platform/image/codecs/rawcodecs.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cctype>
 #include <cstring>
@@ -47,13 +48,19 @@ struct Outcome {
 // bytes (0: no limit), or (relative) by limit bytes beyond what it takes at
 // its start. The route is how the child reads the file: "memory" decodes it
 // from memory, "load" through the kit's Load, "preview" the preview loader.
+// A sparse tail of zeros (taking no disk) may follow the data.
 Outcome DecodeLimited(const Bytes& data, int type, std::uint64_t limit, bool relative = false,
-                      const char* route = "memory")
+                      const char* route = "memory", std::uint64_t sparseTail = 0)
 {
     char path[] = "/tmp/orvane-limited-XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0 || write(fd, data.data(), data.size()) != ssize_t(data.size())) return {};
-    close(fd);
+    const bool written = fd >= 0 && write(fd, data.data(), data.size()) == ssize_t(data.size()) &&
+                         ftruncate(fd, off_t(data.size() + sparseTail)) == 0;
+    if (fd >= 0) close(fd);
+    if (!written) {
+        if (fd >= 0) unlink(path);
+        return {};
+    }
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -147,26 +154,38 @@ Bytes PngHeader(std::uint32_t width, std::uint32_t height, int bitDepth, int col
     return png;
 }
 
-// A PNG of side x side black pixels, written row by row so that the test
-// never holds the picture.
-Bytes BlackPng(std::uint32_t side, int colourType)
+// A PNG of side x side black pixels, made row by row (pass by pass when
+// interlaced) so that the test never holds the picture; zlib level 9
+// compresses it about 1028:1.
+Bytes BlackPng(std::uint32_t side, int colourType, int level = 1, bool interlaced = false)
 {
     const int channels = colourType == 0 ? 1 : colourType == 2 ? 3 : 4;
-    Bytes png = PngHeader(side, side, 8, colourType, false);
+    // First column and row, and steps, of each pass (Adam7), or of the one pass.
+    static const std::uint32_t kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const std::uint32_t kWhole[1][4] = {{0, 0, 1, 1}};
+    Bytes png = PngHeader(side, side, 8, colourType, interlaced);
     Bytes row(1 + size_t(side) * channels, 0), idat(1 << 20);
     Bytes compressed;
     z_stream z{};
-    deflateInit(&z, 1);
-    for (std::uint32_t y = 0; y <= side; ++y) {
+    deflateInit(&z, level);
+    const auto put = [&](size_t bytes, int flush) {
         z.next_in = row.data();
-        z.avail_in = y < side ? uInt(row.size()) : 0;
+        z.avail_in = uInt(bytes);
         do {
             z.next_out = idat.data();
             z.avail_out = uInt(idat.size());
-            deflate(&z, y < side ? Z_NO_FLUSH : Z_FINISH);
+            deflate(&z, flush);
             compressed.insert(compressed.end(), idat.data(), idat.data() + (idat.size() - z.avail_out));
         } while (z.avail_out == 0);
+    };
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const std::uint32_t* p = interlaced ? kAdam7[pass] : kWhole[pass];
+        const std::uint32_t columns = side > p[0] ? (side - p[0] + p[2] - 1) / p[2] : 0;
+        const std::uint32_t rows = side > p[1] ? (side - p[1] + p[3] - 1) / p[3] : 0;
+        for (std::uint32_t y = 0; columns && y < rows; ++y) put(1 + size_t(columns) * channels, Z_NO_FLUSH);
     }
+    put(0, Z_FINISH);
     deflateEnd(&z);
     PutChunk(png, "IDAT", compressed);
     PutChunk(png, "IEND", {});
@@ -204,27 +223,74 @@ Bytes IconOf(const Bytes& png)
     return ico;
 }
 
-// A TIFF of one uncompressed grey strip that declares a size, with a few bytes of pixels.
-Bytes DeclaredTiff(std::uint32_t width, std::uint32_t height)
+// A TIFF page that declares a size and holds 16 bytes of data in each strip
+// (or tile): grey or RGB of 8 or 16 bits, in one plane or one per sample,
+// uncompressed or compressed (TIFF compression numbers).
+struct TiffLayout {
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t bits = 8, samples = 1;
+    bool planar = false;
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint32_t tile = 0;  // side of square tiles; 0 for one strip per plane
+};
+
+Bytes DeclaredTiff(const TiffLayout& t)
 {
-    constexpr std::uint32_t kShort = 3, kLong = 4, kPixelsAt = 8 + 2 + 9 * 12 + 4;
-    // Tag, type, value: size, 8 bits, no compression, black is zero, the
-    // strip's offset, one sample, rows in the strip, the strip's bytes.
-    const std::uint32_t entries[9][3] = {
-        {256, kLong, width},      {257, kLong, height},  {258, kShort, 8},
-        {259, kShort, 1},         {262, kShort, 1},      {273, kLong, kPixelsAt},
-        {277, kShort, 1},         {278, kLong, height},  {279, kLong, 16},
+    constexpr std::uint16_t kShort = 3, kLong = 4;
+    constexpr std::uint32_t kChunkBytes = 16;
+    const std::uint32_t across = t.tile ? (t.width + t.tile - 1) / t.tile : 1;
+    const std::uint32_t down = t.tile ? (t.height + t.tile - 1) / t.tile : 1;
+    const std::uint32_t chunks = across * down * (t.planar ? t.samples : 1);
+    // The pixel data first, at offset 8, so that its offsets are known before the directory.
+    std::vector<std::uint32_t> offsets, counts(chunks, kChunkBytes);
+    for (std::uint32_t i = 0; i < chunks; ++i) offsets.push_back(8 + i * kChunkBytes);
+    struct Entry {
+        std::uint16_t tag, type;
+        std::vector<std::uint32_t> values;
     };
-    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    PutU16LE(tiff, std::size(entries));
-    for (const auto& e : entries) {
-        PutU16LE(tiff, e[0]);
-        PutU16LE(tiff, e[1]);
-        PutU32LE(tiff, 1);
-        PutU32LE(tiff, e[2]);  // a short value sits in the first two bytes
+    std::vector<Entry> entries = {
+        {256, kLong, {t.width}},
+        {257, kLong, {t.height}},
+        {258, kShort, std::vector<std::uint32_t>(t.samples, t.bits)},
+        {259, kShort, {t.compression}},
+        {262, kShort, {t.samples == 3 ? 2u : 1u}},  // RGB, or grey with black at zero
+    };
+    if (!t.tile) entries.push_back({273, kLong, offsets});
+    entries.push_back({277, kShort, {t.samples}});
+    if (!t.tile) {
+        entries.push_back({278, kLong, {t.height}});
+        entries.push_back({279, kLong, counts});
+    }
+    entries.push_back({284, kShort, {t.planar ? 2u : 1u}});
+    if (t.tile) {
+        entries.push_back({322, kLong, {t.tile}});
+        entries.push_back({323, kLong, {t.tile}});
+        entries.push_back({324, kLong, offsets});
+        entries.push_back({325, kLong, counts});
+    }
+    const std::uint32_t ifd = 8 + chunks * kChunkBytes;
+    Bytes tiff = {'I', 'I', 42, 0};
+    PutU32LE(tiff, ifd);
+    tiff.resize(ifd, 0);
+    PutU16LE(tiff, std::uint16_t(entries.size()));
+    Bytes beyond;  // values of more than four bytes, after the directory
+    std::uint32_t beyondAt = ifd + 2 + 12 * std::uint32_t(entries.size()) + 4;
+    for (const Entry& e : entries) {
+        Bytes value;
+        for (std::uint32_t v : e.values) e.type == kShort ? PutU16LE(value, v) : PutU32LE(value, v);
+        PutU16LE(tiff, e.tag);
+        PutU16LE(tiff, e.type);
+        PutU32LE(tiff, std::uint32_t(e.values.size()));
+        if (value.size() <= 4) {
+            value.resize(4, 0);
+            tiff.insert(tiff.end(), value.begin(), value.end());
+        } else {
+            PutU32LE(tiff, beyondAt + std::uint32_t(beyond.size()));
+            beyond.insert(beyond.end(), value.begin(), value.end());
+        }
     }
     PutU32LE(tiff, 0);
-    tiff.resize(tiff.size() + 16, 0);
+    tiff.insert(tiff.end(), beyond.begin(), beyond.end());
     return tiff;
 }
 
@@ -254,6 +320,87 @@ Bytes DeclaredGif(std::uint16_t width, std::uint16_t height)
     gif[8] = std::uint8_t(height);
     gif[9] = std::uint8_t(height >> 8);
     return gif;
+}
+
+// A TIFF of black pixels written by libtiff: strips of rowsPerStrip rows
+// (or the layout's tiles), each plane after the other, every strip or tile
+// at its compression's densest.
+Bytes BlackTiff(const TiffLayout& t, std::uint32_t rowsPerStrip)
+{
+    char path[] = "/tmp/orvane-dense-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    close(fd);
+    TIFF* tif = TIFFOpen(path, "w");
+    bool ok = tif != nullptr;
+    if (ok) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, t.width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, t.height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, t.bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, t.samples);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, t.samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, t.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, t.compression);
+        if (t.compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 9);
+        if (t.tile) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, t.tile);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, t.tile);
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        }
+        const Bytes zeros(size_t(std::max<tmsize_t>(t.tile ? TIFFTileSize(tif) : TIFFScanlineSize(tif), 1)), 0);
+        void* data = const_cast<std::uint8_t*>(zeros.data());
+        for (std::uint16_t plane = 0; plane < (t.planar ? t.samples : 1); ++plane) {
+            for (std::uint32_t y = 0; ok && y < t.height; y += t.tile ? t.tile : 1) {
+                if (!t.tile) ok = TIFFWriteScanline(tif, data, y, plane) >= 0;
+                for (std::uint32_t x = 0; ok && t.tile && x < t.width; x += t.tile)
+                    ok = TIFFWriteTile(tif, data, x, y, 0, plane) >= 0;
+            }
+        }
+        TIFFClose(tif);
+    }
+    Bytes tiff = ok ? ReadFile(path) : Bytes{};
+    unlink(path);
+    return tiff;
+}
+
+// A BMP of nothing but its headers: 54 bytes that declare an uncompressed
+// picture and where its pixels start.
+Bytes DeclaredBmp(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t pixelsAt)
+{
+    Bytes bmp = {'B', 'M'};
+    PutU32LE(bmp, 54);
+    PutU32LE(bmp, 0);
+    PutU32LE(bmp, pixelsAt);
+    PutU32LE(bmp, 40);
+    PutU32LE(bmp, std::uint32_t(width));
+    PutU32LE(bmp, std::uint32_t(height));
+    PutU16LE(bmp, 1);
+    PutU16LE(bmp, bits);
+    bmp.resize(54, 0);  // no compression, no sizes, no palette counts
+    return bmp;
+}
+
+// Runs each file through the kit's Load and the preview loader in a child
+// with no address-space limit: it must cost little whatever it declares.
+constexpr double kMaxSeconds = 2;
+constexpr std::uint64_t kMaxResident = std::uint64_t(256) << 20;
+
+void ExpectCheap(const Outcome& outcome)
+{
+    EXPECT_LT(outcome.processorSeconds, kMaxSeconds);
+    EXPECT_LT(outcome.peakResidentBytes, kMaxResident);
+}
+
+void ExpectRefusedCheaply(const Bytes& data, int type, const char* textHas)
+{
+    for (const char* route : {"load", "preview"}) {
+        SCOPED_TRACE(std::string("through ") + route);
+        const Outcome outcome = DecodeLimited(data, type, 0, false, route);
+        EXPECT_EQ(outcome.kind, Outcome::Refused) << outcome.text;
+        EXPECT_NE(outcome.text.find(textHas), std::string::npos) << outcome.text;
+        ExpectCheap(outcome);
+    }
 }
 
 }  // namespace
@@ -336,11 +483,8 @@ TEST(DecoderAllocationFailures, EndInAClearErrorInEveryDecoder)
 
 TEST(DeclaredSizes, BeyondThePixelCapAreRefusedBeforeTheyCostAnything)
 {
-    // Tiny files whose headers declare pictures past the cap, read through
-    // the kit and the preview loader with no address-space limit: each is
+    // Tiny files whose headers declare pictures past the cap: each is
     // refused before a decoder or its library sets up anything of that size.
-    constexpr double kMaxSeconds = 2;
-    constexpr std::uint64_t kMaxResident = std::uint64_t(256) << 20;
     const struct {
         const char* what;
         Bytes data;
@@ -352,19 +496,108 @@ TEST(DeclaredSizes, BeyondThePixelCapAreRefusedBeforeTheyCostAnything)
         {"grey PNG 1 x 2^30", DeclaredPng(1, 1u << 30, 8, 0, false), FORMAT_PNG},
         {"icon of a grey interlaced PNG 2^30 x 1", IconOf(DeclaredPng(1u << 30, 1, 8, 0, true)), FORMAT_ICO},
         {"icon of an RGB PNG 2^28 x 2", IconOf(DeclaredPng(1u << 28, 2, 8, 2, false)), FORMAT_ICO},
-        {"TIFF 2^31-1 x 2^31-1", DeclaredTiff(0x7FFFFFFF, 0x7FFFFFFF), FORMAT_TIF},
-        {"TIFF 2^28 x 2", DeclaredTiff(1u << 28, 2), FORMAT_TIF},
+        {"TIFF 2^31-1 x 2^31-1", DeclaredTiff({0x7FFFFFFF, 0x7FFFFFFF}), FORMAT_TIF},
+        {"TIFF 2^28 x 2", DeclaredTiff({1u << 28, 2}), FORMAT_TIF},
         {"JPEG 65500 x 65500", DeclaredJpeg(65500, 65500), FORMAT_JPG},
         {"GIF screen 65535 x 65535", DeclaredGif(65535, 65535), FORMAT_GIF},
         {"JPEG 2000 code stream 2^20 x 2^20", EmptyCodeStream(1u << 20, 1u << 20, 1), FORMAT_JPC},
     };
-    for (const auto& c : cases)
-        for (const char* route : {"load", "preview"}) {
-            SCOPED_TRACE(std::string(c.what) + " through " + route);
-            const Outcome outcome = DecodeLimited(c.data, c.type, 0, false, route);
-            EXPECT_EQ(outcome.kind, Outcome::Refused) << outcome.text;
-            EXPECT_NE(outcome.text.find("too large"), std::string::npos) << outcome.text;
-            EXPECT_LT(outcome.processorSeconds, kMaxSeconds);
-            EXPECT_LT(outcome.peakResidentBytes, kMaxResident);
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefusedCheaply(c.data, c.type, "too large");
+    }
+}
+
+TEST(DeclaredSizes, BeyondWhatTheirDataCanHoldAreRefusedBeforeTheyCostAnything)
+{
+    // Within the cap, but the file's data could not fill the picture even
+    // at its coding's highest ratio (deflate 1032:1, LZW about 2700:1,
+    // PackBits 64:1, none 1:1).
+    const struct {
+        const char* what;
+        Bytes data;
+        int type;
+        const char* textHas;
+    } cases[] = {
+        {"grey PNG 1 x 2^28", DeclaredPng(1, 1u << 28, 8, 0, false), FORMAT_PNG, "Not enough image data"},
+        {"16-bit RGBA PNG 2^28 x 1", DeclaredPng(1u << 28, 1, 16, 6, false), FORMAT_PNG, "Not enough image data"},
+        {"RGBA interlaced PNG 16384 x 16384", DeclaredPng(16384, 16384, 8, 6, true), FORMAT_PNG,
+         "Not enough image data"},
+        {"icon of an RGBA interlaced PNG 16384 x 16384", IconOf(DeclaredPng(16384, 16384, 8, 6, true)), FORMAT_ICO,
+         "Not enough image data"},
+        {"16-bit grey TIFF 16384 x 16384", DeclaredTiff({16384, 16384, 16}), FORMAT_TIF, "truncated"},
+        {"planar RGB TIFF 16384 x 16384", DeclaredTiff({16384, 16384, 8, 3, true}), FORMAT_TIF, "truncated"},
+        {"16-bit planar RGB LZW TIFF 16384 x 16384",
+         DeclaredTiff({16384, 16384, 16, 3, true, COMPRESSION_LZW}), FORMAT_TIF, "truncated"},
+        {"16-bit grey Deflate TIFF 16384 x 16384",
+         DeclaredTiff({16384, 16384, 16, 1, false, COMPRESSION_ADOBE_DEFLATE}), FORMAT_TIF, "truncated"},
+        {"16-bit grey PackBits TIFF 16384 x 16384",
+         DeclaredTiff({16384, 16384, 16, 1, false, COMPRESSION_PACKBITS}), FORMAT_TIF, "truncated"},
+        {"RGB TIFF 16384 x 16384 in tiles of 4096",
+         DeclaredTiff({16384, 16384, 8, 3, false, COMPRESSION_NONE, 4096}), FORMAT_TIF, "truncated"},
+        {"BMP 16384 x 16384 whose pixels start past its end", DeclaredBmp(16384, 16384, 32, 0xFFFFFF00), FORMAT_BMP,
+         "truncated pixel data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.data.size(), 1024u);
+        ExpectRefusedCheaply(c.data, c.type, c.textHas);
+    }
+}
+
+TEST(DeclaredSizes, FilesAsDenseAsTheirCodingAllowsStillLoad)
+{
+    // Each at (or near) its coding's highest ratio, or uncompressed with
+    // strips and tiles cut short at the picture's edges: a bound too tight
+    // for real files would refuse them.
+    const struct {
+        const char* what;
+        Bytes data;
+        int type;
+        std::uint32_t width, height, bytesPerPixel;
+        double atLeastRatio;  // of the decoded bytes to the file's
+    } cases[] = {
+        {"grey PNG at the cap", BlackPng(16384, 0, 9), FORMAT_PNG, 16384, 16384, 1, 1000},
+        {"grey interlaced PNG", BlackPng(4096, 0, 9, true), FORMAT_PNG, 4096, 4096, 1, 1000},
+        {"grey TIFF, one LZW strip", BlackTiff({4096, 4096, 8, 1, false, COMPRESSION_LZW}, 4096), FORMAT_TIF,
+         4096, 4096, 1, 1000},
+        {"grey TIFF, one Deflate strip", BlackTiff({4096, 4096, 8, 1, false, COMPRESSION_ADOBE_DEFLATE}, 4096),
+         FORMAT_TIF, 4096, 4096, 1, 1000},
+        {"grey TIFF, one PackBits strip", BlackTiff({4096, 4096, 8, 1, false, COMPRESSION_PACKBITS}, 4096),
+         FORMAT_TIF, 4096, 4096, 1, 60},
+        {"16-bit planar RGB TIFF, strips of 10 rows", BlackTiff({1000, 999, 16, 3, true, COMPRESSION_NONE}, 10),
+         FORMAT_TIF, 1000, 999, 6, 0.99},
+        {"RGB TIFF in tiles of 256", BlackTiff({1000, 999, 8, 3, false, COMPRESSION_NONE, 256}, 0), FORMAT_TIF,
+         1000, 999, 3, 0.7},
+        {"16-bit planar RGB TIFF, Deflate tiles of 256",
+         BlackTiff({1000, 999, 16, 3, true, COMPRESSION_ADOBE_DEFLATE, 256}, 0), FORMAT_TIF, 1000, 999, 6, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.data.empty());
+        const double decoded = double(c.width) * c.height * c.bytesPerPixel;
+        EXPECT_GT(decoded / double(c.data.size()), c.atLeastRatio) << "the file is not that dense";
+        const Outcome outcome = DecodeLimited(c.data, c.type, 0, false, "load");
+        EXPECT_EQ(outcome.kind, Outcome::Decoded) << outcome.text;
+        EXPECT_EQ(outcome.text, std::to_string(c.width) + " x " + std::to_string(c.height));
+    }
+}
+
+TEST(DeclaredSizes, AJpegIsReadNoFurtherThanItsLastLine)
+{
+    // A complete picture whose end marker is missing, followed by 2 GiB of
+    // zeros: nothing after its last line is needed.
+    CFaceImage picture = MakeSmoothPicture(64, 24);
+    Bytes jpg = EncodeToBytes(picture, FORMAT_JPG);
+    ASSERT_GE(jpg.size(), 2u);
+    ASSERT_EQ(jpg[jpg.size() - 2], 0xFF);
+    ASSERT_EQ(jpg[jpg.size() - 1], 0xD9);
+    jpg.resize(jpg.size() - 2);
+    for (const char* route : {"load", "preview"}) {
+        SCOPED_TRACE(std::string("through ") + route);
+        const Outcome outcome = DecodeLimited(jpg, FORMAT_JPG, 0, false, route, std::uint64_t(2) << 30);
+        EXPECT_EQ(outcome.kind, Outcome::Decoded) << outcome.text;
+        EXPECT_EQ(outcome.text, "64 x 24");
+        ExpectCheap(outcome);
+    }
 }
