@@ -4,15 +4,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/image/codecs/codectable.h"
+#include "platform/image/codecs/gifcanvas.h"
+#include "platform/image/codecs/gifresume.h"
 #include "platform/image/faceimagegif.h"
 #include "platform/image/memorycheck.h"
 
 namespace {
+
+using gifcodec::DigestBytes;
+using gifcodec::FileIdentity;
+using gifcodec::ForgetOtherFiles;
+using gifcodec::GifProgress;
+using gifcodec::GifResumePoint;
+using gifcodec::IdentifyFile;
+using gifcodec::KeepResumePoint;
+using gifcodec::Rect;
+using gifcodec::TakeResumePoint;
 
 int ReadGif(GifFileType* gif, GifByteType* buffer, int length)
 {
@@ -30,119 +43,6 @@ bool SniffGif(const std::uint8_t* head, size_t length)
 {
     return length >= 6 && std::memcmp(head, "GIF8", 4) == 0 && (head[4] == '7' || head[4] == '9') && head[5] == 'a';
 }
-
-// A copy of a colour table: giflib frees an image's table at the next image.
-std::vector<GifColorType> MapColours(const ColorMapObject* map)
-{
-    if (!map || map->ColorCount <= 0) return {};
-    return std::vector<GifColorType>(map->Colors, map->Colors + map->ColorCount);
-}
-
-bool SameColours(const std::vector<GifColorType>& a, const std::vector<GifColorType>& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const GifColorType& p, const GifColorType& q) {
-               return p.Red == q.Red && p.Green == q.Green && p.Blue == q.Blue;
-           });
-}
-
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive, rows from the top
-};
-
-// The logical screen while frames are drawn onto it: colours with alpha, and
-// the palette indices as long as every image shares one palette and one
-// transparent index ("simple"), so that the result can stay a palette picture.
-class GifCanvas {
-public:
-    GifCanvas(int width, int height, int background)
-        : m_width(width), m_height(height), m_background(background),
-          m_rgba(static_cast<size_t>(width) * height, 0), m_index(m_rgba.size(), 0)
-    {
-    }
-
-    void Draw(const std::vector<GifByteType>& raster, const Rect& at, const ColorMapObject* map, int trans)
-    {
-        std::vector<GifColorType> colours = MapColours(map);
-        // An index past the colour table names no colour: no transparency, as browsers do.
-        if (trans >= static_cast<int>(colours.size())) trans = -1;
-        if (!m_started) {
-            m_map = colours;
-            m_trans = trans;
-            std::fill(m_index.begin(), m_index.end(), static_cast<std::uint8_t>(trans >= 0 ? trans : m_background));
-            m_started = true;
-        }
-        if (!SameColours(colours, m_map) || trans != m_trans) m_simple = false;
-        const int w = at.right - at.left;
-        for (int y = std::max(0, at.top); y < std::min(m_height, at.bottom); ++y)
-            for (int x = std::max(0, at.left); x < std::min(m_width, at.right); ++x) {
-                const int index = raster[static_cast<size_t>(y - at.top) * w + (x - at.left)];
-                if (index == trans) continue;
-                const size_t p = static_cast<size_t>(y) * m_width + x;
-                m_index[p] = static_cast<std::uint8_t>(index);
-                GifColorType c{0, 0, 0};
-                if (index < static_cast<int>(colours.size())) c = colours[index];
-                m_rgba[p] = 0xFF000000u | (std::uint32_t(c.Red) << 16) | (std::uint32_t(c.Green) << 8) | c.Blue;
-            }
-    }
-
-    void Dispose(int method, const Rect& area, const GifCanvas* saved)
-    {
-        if (method == DISPOSE_PREVIOUS && saved) {
-            m_rgba = saved->m_rgba;
-            m_index = saved->m_index;
-            return;
-        }
-        if (method != DISPOSE_BACKGROUND) return;
-        const auto fill = static_cast<std::uint8_t>(m_trans >= 0 ? m_trans : m_background);
-        for (int y = std::max(0, area.top); y < std::min(m_height, area.bottom); ++y)
-            for (int x = std::max(0, area.left); x < std::min(m_width, area.right); ++x) {
-                m_rgba[static_cast<size_t>(y) * m_width + x] = 0;
-                m_index[static_cast<size_t>(y) * m_width + x] = fill;
-            }
-    }
-
-    bool Store(CFaceImage& image) const
-    {
-        if (m_simple && !m_map.empty()) {
-            const int colours = static_cast<int>(m_map.size());
-            const int bpp = colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
-            if (!image.Create(m_width, m_height, bpp)) return false;
-            for (int i = 0; i < colours && i < 256; ++i)
-                image.SetPaletteColor(static_cast<std::uint8_t>(i),
-                                      RGBQUAD{m_map[i].Blue, m_map[i].Green, m_map[i].Red, 0});
-            for (int y = 0; y < m_height; ++y)
-                for (int x = 0; x < m_width; ++x)
-                    image.SetPixelIndex(x, m_height - 1 - y, m_index[static_cast<size_t>(y) * m_width + x]);
-            image.SetTransIndex(m_trans);
-            return true;
-        }
-        if (!image.Create(m_width, m_height, 24)) return false;
-        const bool alpha = std::any_of(m_rgba.begin(), m_rgba.end(), [](std::uint32_t c) { return c >> 24 == 0; });
-        if (alpha) image.AlphaCreate();
-        for (int y = 0; y < m_height; ++y) {
-            std::uint8_t* row = image.GetBits(m_height - 1 - y);
-            std::uint8_t* a = alpha ? image.AlphaGetPointer(0, m_height - 1 - y) : nullptr;
-            for (int x = 0; x < m_width; ++x) {
-                const std::uint32_t c = m_rgba[static_cast<size_t>(y) * m_width + x];
-                row[3 * x] = static_cast<std::uint8_t>(c);
-                row[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
-                row[3 * x + 2] = static_cast<std::uint8_t>(c >> 16);
-                if (a) a[x] = static_cast<std::uint8_t>(c >> 24);
-            }
-        }
-        return true;
-    }
-
-private:
-    int m_width, m_height, m_background;
-    std::vector<std::uint32_t> m_rgba;  // 0xAARRGGBB
-    std::vector<std::uint8_t> m_index;
-    std::vector<GifColorType> m_map;
-    int m_trans = -1;
-    bool m_started = false;
-    bool m_simple = true;
-};
 
 // Reads the pixels of the current image, de-interlacing. The buffer grows
 // with the rows actually decoded, so a header that claims a huge image
@@ -194,28 +94,27 @@ bool Fail(CFaceImage& image, const std::string& reason)
     return false;
 }
 
-bool DecodeGif(CImageFile& file, CFaceImage& image)
-{
-    int error = 0;
-    GifDecoder decoder;
-    decoder.gif = DGifOpen(&file, ReadGif, &error);
-    GifFileType* gif = decoder.gif;
-    if (!gif) return Fail(image, GifErrorString(error) ? GifErrorString(error) : "not a GIF file");
-    const int target = image.GetFrame();
-    int width = gif->SWidth, height = gif->SHeight;
+// Where frame target + 1 starts: its image record and the control block
+// read before it.
+struct NextFrame {
+    long position = -1;
+    GraphicsControlBlock gcb{};
+};
 
+// Reads records into the canvas up to frame target; after it, counts the
+// frames to the end of the file, or stops where frame target + 1 starts
+// when the count is known. With keepNext it notes that start, and keeps
+// what the target frame's disposal needs.
+bool ReadFrames(GifFileType* gif, CImageFile& file, CFaceImage& image, int target, bool keepNext, bool stopAtNext,
+                GifProgress& p, NextFrame& next)
+{
+    int width = gif->SWidth, height = gif->SHeight;
     std::vector<GifByteType> raster;
-    std::vector<GifCanvas> canvas;  // 0 or 1 element: made at the first image
-    std::vector<GifCanvas> saved;   // canvas before a frame with disposal "previous"
-    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-    bool pendingGcb = false;
-    int frames = 0;           // frames started so far
-    int frameDisposal = 0;    // disposal of the frame being drawn
-    Rect frameArea;           // union of its images
     bool targetDone = false;  // the frame after the target has started
     bool drewTarget = false;  // an image of the target frame is complete
     GifRecordType record;
     for (;;) {
+        const long recordAt = keepNext ? file.Tell() : -1;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
             // Damage after the frame we wanted, or a missing trailer.
             if (targetDone || drewTarget) break;
@@ -230,8 +129,8 @@ bool DecodeGif(CImageFile& file, CFaceImage& image)
                 return Fail(image, "corrupt extension");
             }
             if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
-                DGifExtensionToGCB(ext[0], ext + 1, &gcb);
-                pendingGcb = true;
+                DGifExtensionToGCB(ext[0], ext + 1, &p.gcb);
+                p.pendingGcb = true;
             }
             while (ext)
                 if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) {
@@ -245,14 +144,18 @@ bool DecodeGif(CImageFile& file, CFaceImage& image)
             if (targetDone) break;
             return Fail(image, "corrupt image descriptor");
         }
-        const bool newFrame = pendingGcb || frames == 0;
-        if (!newFrame) gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-        pendingGcb = false;
-        if (newFrame) {
-            ++frames;
-            if (frames - 1 > target) targetDone = true;
+        const bool newFrame = p.pendingGcb || p.frames == 0;
+        if (!newFrame) p.gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+        if (newFrame && keepNext && p.frames == target + 1) {
+            next = NextFrame{recordAt, p.gcb};
+            if (stopAtNext) break;
         }
-        const int frame = frames - 1;
+        p.pendingGcb = false;
+        if (newFrame) {
+            ++p.frames;
+            if (p.frames - 1 > target) targetDone = true;
+        }
+        const int frame = p.frames - 1;
         if (frame > target) {
             if (!SkipRaster(gif)) break;  // counted; its data no longer matters
             continue;
@@ -262,7 +165,7 @@ bool DecodeGif(CImageFile& file, CFaceImage& image)
         if (std::uint64_t(desc.Width) * std::uint64_t(desc.Height) > CFaceImage::kMaxPixels)
             return Fail(image, "picture too large");
         const Rect area{desc.Left, desc.Top, desc.Left + desc.Width, desc.Top + desc.Height};
-        if (canvas.empty()) {
+        if (!p.canvas) {
             // A screen smaller than the first image (or of size 0) grows to its
             // size; images are clipped to the screen.
             width = std::max(width, desc.Width);
@@ -272,36 +175,89 @@ bool DecodeGif(CImageFile& file, CFaceImage& image)
         }
         // The canvas (colour and index per pixel) and the picture made from it.
         std::string refusal;
-        if (canvas.empty() && !MemoryAvailableFor(std::uint64_t(width) * height * 9, "the picture", refusal))
+        if (!p.canvas && !MemoryAvailableFor(std::uint64_t(width) * height * 9, "the picture", refusal))
             return Fail(image, refusal);
         if (!ReadRaster(gif, raster, desc.Width, desc.Height))
             return Fail(image, GifErrorString(gif->Error) ? GifErrorString(gif->Error) : "truncated file");
-        if (canvas.empty()) canvas.emplace_back(width, height, gif->SBackGroundColor);
-        if (newFrame && frame > 0) {
-            canvas[0].Dispose(frameDisposal, frameArea, saved.empty() ? nullptr : &saved[0]);
-            saved.clear();
-        }
+        if (!p.canvas) p.canvas.emplace(width, height, gif->SBackGroundColor);
+        if (newFrame && frame > 0) p.canvas->Dispose(p.frameDisposal, p.frameArea);
         if (newFrame) {
-            frameDisposal = gcb.DisposalMode;
-            frameArea = area;
-            if (frameDisposal == DISPOSE_PREVIOUS && frame < target) saved.push_back(canvas[0]);
-            image.SetFrameDelay(gcb.DelayTime);
-            image.SetDisposalMethod(gcb.DisposalMode);
+            p.frameDisposal = p.gcb.DisposalMode;
+            p.frameArea = area;
+            if (p.frameDisposal == DISPOSE_PREVIOUS && (frame < target || keepNext)) p.canvas->Remember();
+            image.SetFrameDelay(p.gcb.DelayTime);
+            image.SetDisposalMethod(p.gcb.DisposalMode);
         } else {
-            frameArea = Rect{std::min(frameArea.left, area.left), std::min(frameArea.top, area.top),
-                             std::max(frameArea.right, area.right), std::max(frameArea.bottom, area.bottom)};
+            p.frameArea = Rect{std::min(p.frameArea.left, area.left), std::min(p.frameArea.top, area.top),
+                               std::max(p.frameArea.right, area.right), std::max(p.frameArea.bottom, area.bottom)};
         }
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        canvas[0].Draw(raster, area, map, gcb.TransparentColor);
+        p.canvas->Draw(raster, area, map, p.gcb.TransparentColor);
         drewTarget = frame == target;
         if (image.GetEscape()) return Fail(image, "Operation cancelled");
     }
-    if (canvas.empty() || frames <= target) return Fail(image, frames ? "no such frame" : "no image in the file");
+    return true;
+}
+
+bool DecodeGif(CImageFile& file, CFaceImage& image)
+{
+    const int target = image.GetFrame();
+    FileIdentity identity;
+    const bool identified = IdentifyFile(file, identity);
+    // Frame 0 is how any picture is opened: only a later frame suggests that
+    // more will be read, so only then is the reading kept.
+    if (identified && target == 0) ForgetOtherFiles(identity);
+    bool reusable = identified && target > 0;
+    int error = 0;
+    GifDecoder decoder;
+    decoder.gif = DGifOpen(&file, ReadGif, &error);
+    GifFileType* gif = decoder.gif;
+    if (!gif) return Fail(image, GifErrorString(error) ? GifErrorString(error) : "not a GIF file");
+    const long afterHeader = file.Tell();
+
+    std::uint64_t header = 0;
+    std::unique_ptr<GifResumePoint> point;
+    if (reusable) {
+        reusable = DigestBytes(file, identity.start, afterHeader, header);
+        if (reusable) point = TakeResumePoint(file, identity, header, target);
+    }
+    GifProgress progress;
+    long from = afterHeader;
+    int known = 0;  // frames in the file, once counted
+    if (point) {
+        progress = std::move(point->progress);
+        from = point->position;
+        known = point->frameCount;
+    }
+    if (reusable && !file.Seek(from, SEEK_SET)) return Fail(image, "read error");
+    const bool keepNext = reusable && (known == 0 || target + 1 < known);
+
+    NextFrame next;
+    if (!ReadFrames(gif, file, image, target, keepNext, known > 0, progress, next)) return false;
+    if (!progress.canvas || progress.frames <= target)
+        return Fail(image, progress.frames ? "no such frame" : "no image in the file");
+    const int frames = known ? known : progress.frames;
     const int delay = image.GetFrameDelay(), disposal = image.GetDisposalMethod();
-    if (!canvas[0].Store(image)) return false;
+    if (!progress.canvas->Store(image)) return false;
     image.SetNumFrames(frames);
     image.SetFrameDelay(delay);
     image.SetDisposalMethod(disposal);
+
+    if (next.position >= 0) {
+        // The screen as the next frame finds it.
+        progress.canvas->Dispose(progress.frameDisposal, progress.frameArea);
+        auto kept = std::make_unique<GifResumePoint>();
+        kept->file = identity;
+        kept->header = header;
+        kept->checkedFrom = from;
+        kept->position = next.position;
+        kept->frameCount = frames;
+        kept->progress.canvas = std::move(progress.canvas);
+        kept->progress.gcb = next.gcb;
+        kept->progress.pendingGcb = true;
+        kept->progress.frames = target + 1;
+        if (DigestBytes(file, from, next.position, kept->checked)) KeepResumePoint(std::move(kept));
+    }
     return true;
 }
 
