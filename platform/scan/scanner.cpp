@@ -22,9 +22,6 @@ using Clock = std::chrono::steady_clock;
 // How long a closing scanner thread is waited for before it is left behind.
 // It never waits on a driver, only on the deadlines below.
 constexpr auto kShutdownWait = 5s;
-// The longest the helper may stay silent while it answers a request or
-// sends a page: listing network scanners or warming a lamp takes a while.
-constexpr auto kAnswerWait = 60000ms;
 // A cancel the helper has not confirmed in this time is not coming, nor a
 // device closed after this time.
 constexpr auto kCancelWait = 2000ms;
@@ -52,7 +49,10 @@ std::chrono::milliseconds Left(Clock::time_point deadline)
 // thread that outlives its scanner never touches freed memory.
 class CScanner::Thread {
 public:
-    explicit Thread(Listener listener) : m_listener(std::move(listener)) {}
+    Thread(Listener listener, std::chrono::milliseconds answerWait)
+        : m_listener(std::move(listener)), m_answerWait(answerWait)
+    {
+    }
 
     struct Request {
         enum Kind { List, Open, Scan, Close, Shutdown } kind;
@@ -89,7 +89,7 @@ private:
     // Sends a request and waits for its answer; on any failure the helper
     // is killed and error says why.
     bool Ask(const CScanMessage& request, std::uint32_t answerType, CScanMessage& answer, std::string& error,
-             std::chrono::milliseconds wait = kAnswerWait);
+             std::chrono::milliseconds wait);
     int OpenInHelper(const std::string& device, std::vector<ScanOption>& options, std::string& text);
     bool ReadStatus(CScanMessage& answer, int& status, std::string& text);
     // Kills the helper; the text the user sees for why.
@@ -97,6 +97,9 @@ private:
 
     std::mutex m_listenerLock;
     Listener m_listener;
+    // The longest the helper may stay silent while it answers a request or
+    // sends a page: listing network scanners or warming a lamp takes a while.
+    const std::chrono::milliseconds m_answerWait;
     CScanHelperProcess m_helper;
     bool m_helperHasDevice = false;  // the running helper has m_device open
     std::string m_device;
@@ -279,7 +282,7 @@ void CScanner::Thread::DoList()
     ScanEvent e;
     e.kind = ScanEvent::Devices;
     CScanMessage answer;
-    if (!Ask(CScanMessage(ScanProtocol::List), ScanProtocol::Devices, answer, e.text)) {
+    if (!Ask(CScanMessage(ScanProtocol::List), ScanProtocol::Devices, answer, e.text, m_answerWait)) {
         e.status = SANE_STATUS_IO_ERROR;
     } else if (ReadStatus(answer, e.status, e.text) && (!GetDevices(answer, e.devices) || !answer.AtEnd())) {
         e.devices.clear();
@@ -294,7 +297,7 @@ int CScanner::Thread::OpenInHelper(const std::string& device, std::vector<ScanOp
     m_helperHasDevice = false;
     CScanMessage answer;
     int status = SANE_STATUS_IO_ERROR;
-    if (!Ask(CScanMessage(ScanProtocol::Open).PutText(device), ScanProtocol::Opened, answer, text) ||
+    if (!Ask(CScanMessage(ScanProtocol::Open).PutText(device), ScanProtocol::Opened, answer, text, m_answerWait) ||
         !ReadStatus(answer, status, text))
         return status;
     if (!GetOptions(answer, options) || !answer.AtEnd()) {
@@ -390,7 +393,7 @@ void CScanner::Thread::Transfer(ScanEvent& end)
     bool inPage = false, inFrame = false, lastFrame = false, stopping = false;
     int dpi = 0, shown = -1;
     std::string refused;  // why the program stopped the scan itself
-    Clock::time_point deadline = Clock::now() + kAnswerWait;
+    Clock::time_point deadline = Clock::now() + m_answerWait;
     // The page on its way is dropped, once the cancel is on its way (freeing
     // a large page takes a while); what the helper still sends of it is
     // read and ignored.
@@ -428,7 +431,7 @@ void CScanner::Thread::Transfer(ScanEvent& end)
             return;
         }
         if (!stopping)
-            deadline = Clock::now() + kAnswerWait;
+            deadline = Clock::now() + m_answerWait;
         bool good = false;
         switch (m.Type()) {
         case ScanProtocol::ScanEnded: {
@@ -523,7 +526,8 @@ void CScanner::Thread::Transfer(ScanEvent& end)
     }
 }
 
-CScanner::CScanner(Listener listener) : m_thread(std::make_shared<Thread>(std::move(listener)))
+CScanner::CScanner(Listener listener, std::chrono::milliseconds answerWait)
+    : m_thread(std::make_shared<Thread>(std::move(listener), answerWait))
 {
     std::thread([state = m_thread, previous = Thread::Follow(m_thread)]() mutable {
         if (previous) {

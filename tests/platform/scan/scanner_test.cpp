@@ -4,19 +4,16 @@
 #include "platform/scan/scanner.h"
 
 #include "tests/platform/scan/scantestdevice.h"
+#include "tests/platform/scan/scantestprocesses.h"
 
 #include <sane/sane.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,21 +29,12 @@ using namespace std::chrono_literals;
 const Settings kSlowPage = {{"test-picture", "Grid"}, {"resolution", "600"}, {"read-delay", "1"},
                             {"read-delay-duration", "200000"}};
 
-class ScannerTest : public ::testing::Test {
+class ScannerTest : public ScannerFixture {
 protected:
     void SetUp() override
     {
         UseTestScanners();
-        scanner = std::make_unique<CScanner>([this](ScanEvent e) { log.Add(std::move(e)); });
-    }
-    // Nothing of the scanner library runs past the test.
-    void TearDown() override
-    {
-        if (!scanner)
-            return;
-        std::function<void()> ended = scanner->EndWaiter();
-        scanner.reset();
-        ended();
+        StartScanner();
     }
     void OpenGrid(const char* device = "test:0")
     {
@@ -73,45 +61,12 @@ protected:
         scanner->Cancel();
         return asked;
     }
-
-    ScanEventLog log;
-    std::unique_ptr<CScanner> scanner;
 };
 
 const ScanOption* Find(const std::vector<ScanOption>& options, const std::string& name)
 {
     auto it = std::find_if(options.begin(), options.end(), [&](const ScanOption& o) { return o.name == name; });
     return it == options.end() ? nullptr : &*it;
-}
-
-// A child process of this one as the scanner sees it. Only looked at: the
-// scanner reaps its helpers itself.
-enum class Child { None, Running, Ended };
-Child ChildOf(pid_t pid)
-{
-    siginfo_t info{};
-    // Reported as ended once every thread has gone, its descriptors with it.
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-        return Child::None;
-    return info.si_pid == pid ? Child::Ended : Child::Running;
-}
-
-// The scanner helpers running as children of this process.
-std::vector<pid_t> RunningHelpers()
-{
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
-        std::ifstream comm(entry.path() / "comm");
-        std::string program;
-        std::getline(comm, program);
-        if (program.rfind("orvane-scanhel", 0) == 0 && ChildOf(pid) == Child::Running)
-            found.push_back(pid);
-    }
-    return found;
 }
 }  // namespace
 

@@ -1,16 +1,22 @@
 // The SANE test backend as the only scanner driver, through a private
-// configuration, and the picture it draws as "Grid".
+// configuration, and the picture it draws as "Grid". A scanner whose
+// events the test waits for.
 #pragma once
 
 #include "platform/image/faceimage.h"
+#include "platform/scan/scanner.h"
 #include "platform/scan/scantypes.h"
 #include "tests/support/sanetestbackend.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -112,4 +118,30 @@ private:
     std::mutex m_lock;
     std::condition_variable m_added;
     std::vector<Entry> m_events;
+};
+
+// A scanner reporting to a log. Nothing of the scanner library runs past
+// the test.
+class ScannerFixture : public ::testing::Test {
+protected:
+    void TearDown() override { EndScanner(); }
+
+    // A new scanner in place of the one before (which ends first).
+    void StartScanner(std::chrono::milliseconds answerWait = std::chrono::minutes(1))
+    {
+        EndScanner();
+        scanner = std::make_unique<CScanner>([this](ScanEvent e) { log.Add(std::move(e)); }, answerWait);
+    }
+    // Shuts the scanner down and waits until its thread has ended.
+    void EndScanner()
+    {
+        if (!scanner)
+            return;
+        std::function<void()> ended = scanner->EndWaiter();
+        scanner.reset();
+        ended();
+    }
+
+    ScanEventLog log;
+    std::unique_ptr<CScanner> scanner;
 };
