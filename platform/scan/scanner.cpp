@@ -386,7 +386,8 @@ void CScanner::Thread::DoScan(const std::vector<ScanSetting>& settings)
 // page the program refuses, is passed on as a cancel; a helper that does
 // not confirm it in time, stops answering or breaks the protocol is killed.
 // Frames come only within a page and data only within a frame's announced
-// lines, so a helper cannot keep a scan going with data nobody takes.
+// lines, and empty data renews nothing: a helper cannot keep a scan going
+// with data nobody takes.
 void CScanner::Thread::Transfer(ScanEvent& end)
 {
     std::unique_ptr<CScanPageBuilder> builder;
@@ -430,8 +431,9 @@ void CScanner::Thread::Transfer(ScanEvent& end)
             end.text = Failed(r);
             return;
         }
-        if (!stopping)
-            deadline = Clock::now() + m_answerWait;
+        // Empty data is no sign of life: a device whose every read brings
+        // nothing is silent.
+        bool renew = true;
         bool good = false;
         switch (m.Type()) {
         case ScanProtocol::ScanEnded: {
@@ -473,6 +475,7 @@ void CScanner::Thread::Transfer(ScanEvent& end)
             std::vector<std::uint8_t> data;
             good = inFrame && m.GetBytes(data, ScanProtocol::kMaxData) && m.AtEnd() &&
                    (!builder || builder->FitsFrame(data.size()));
+            renew = !data.empty();
             if (!good || !builder)
                 break;
             if (!builder->Feed(data.data(), data.size())) {
@@ -523,6 +526,8 @@ void CScanner::Thread::Transfer(ScanEvent& end)
             end.text = Failed(CScanChannel::Malformed);
             return;
         }
+        if (renew && !stopping)
+            deadline = Clock::now() + m_answerWait;
     }
 }
 

@@ -10,6 +10,8 @@
 //                       without end, and no page started
 //   frame-after-page    instead of the end of the first scan, a frame and its
 //                       data without end, after the page has ended
+//   empty-data          after the first block of page data, empty blocks of
+//                       data without end
 // Arguments: the real helper, the fault, the socket's descriptor.
 #include "platform/scan/scanhelperprocess.h"
 #include "platform/scan/scanmessages.h"
@@ -26,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 using namespace std::chrono_literals;
@@ -72,13 +75,13 @@ void SendAll(int fd, const std::vector<std::uint8_t>& bytes)
     }
 }
 
-// Stops the relay and sends the messages, then small blocks of page data,
-// several in each write, with a pause after each write, until the program
+// Stops the relay and sends the messages, then small blocks of page data
+// (blockSize bytes, none at all for 0), several in each write, with a pause after each write, until the program
 // has gone. Without a pause the socket holds as much as the system allows,
 // so the program keeps finding data even while this process waits for a
 // processor.
 [[noreturn]] void SendForever(const CScanChannel& program, const std::vector<CScanMessage>& first, int blocks,
-                              std::chrono::milliseconds pause)
+                              std::chrono::milliseconds pause, std::size_t blockSize = 16)
 {
     s_sendLock.lock();
     if (pause.count() == 0) {
@@ -89,8 +92,8 @@ void SendAll(int fd, const std::vector<std::uint8_t>& bytes)
     for (const CScanMessage& m : first)
         Append(bytes, m);
     SendAll(program.Fd(), bytes);
-    const std::uint8_t block[16] = {};
-    const CScanMessage data = CScanMessage(ScanProtocol::Data).PutBytes(block, sizeof block);
+    const std::vector<std::uint8_t> block(blockSize);
+    const CScanMessage data = CScanMessage(ScanProtocol::Data).PutBytes(block.data(), block.size());
     bytes.clear();
     for (int i = 0; i < blocks; ++i)
         Append(bytes, data);
@@ -137,6 +140,8 @@ int main(int argc, char** argv)
             }
             if (fault == "crash-mid-page" && m.Type() == ScanProtocol::Data)
                 kill(getpid(), SIGKILL);
+            if (fault == "empty-data" && m.Type() == ScanProtocol::Data)
+                SendForever(program, {}, 1, 20ms, 0);
         }
     }).detach();
 

@@ -1,6 +1,7 @@
 // The SANE test backend as the only scanner driver, through a private
-// configuration, and the picture it draws as "Grid". A scanner whose
-// events the test waits for.
+// configuration, and the picture it draws as "Grid"; or the tests' own
+// driver that misbehaves on purpose. A scanner whose events the test waits
+// for.
 #pragma once
 
 #include "platform/image/faceimage.h"
@@ -24,6 +25,20 @@
 inline void UseTestScanners()
 {
     UseTestScanners(ORVANE_SANE_CONFIG_DIR);
+}
+
+// The tests' own driver (orvtestbackend.cpp) as the only one, in the real
+// helper. A process the driver starts writes its pid to childPidFile.
+inline void UseOwnTestDriver(const std::string& childPidFile)
+{
+    UseTestScanners(ORVANE_ORVTEST_DIR);
+    // The scanner library looks for the driver's file on the library path
+    // before its own folder.
+    std::string path = ORVANE_ORVTEST_DIR;
+    if (const char* before = std::getenv("LD_LIBRARY_PATH"); before && *before)
+        path = path + ":" + before;
+    setenv("LD_LIBRARY_PATH", path.c_str(), 1);
+    setenv("ORVTEST_CHILD_PID_FILE", childPidFile.c_str(), 1);
 }
 
 // The test backend's "Grid": black and white squares of 10 mm, white at the
