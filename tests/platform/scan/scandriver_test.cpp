@@ -174,3 +174,57 @@ TEST_F(ScanDriverTest, ReadsThatBringNothingAreSilence)
     }
     ExpectTheNextScanWorks();
 }
+
+TEST_F(ScanDriverTest, AHelperThatDiesMidScanEndsItAtOnceThoughADriversProcessHoldsItsSocket)
+{
+    const auto asked = Clock::now();
+    const ScanEvent end = Scan("orvtest:fork-crash", 30s);
+    // Not the minute of silence the socket alone would take.
+    EXPECT_LT(Clock::now() - asked, 20s);
+    EXPECT_EQ(end.status, SANE_STATUS_IO_ERROR);
+    EXPECT_EQ(end.text, kGone);
+    EXPECT_EQ(log.Count(ScanEvent::Page), 0);
+    const pid_t child = DriverChild();
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(EndsWithin(child, 10s));
+    ExpectTheNextScanWorks();
+}
+
+TEST_F(ScanDriverTest, NoProcessADriverStartsOutlivesItsHelper)
+{
+    // A cancelled scan retires its helper.
+    scanner->Open("orvtest:fork-block");
+    ASSERT_TRUE(log.Next(ScanEvent::Opened));
+    scanner->Scan({});
+    ASSERT_TRUE(log.Next(ScanEvent::PageStarted));
+    scanner->Cancel();
+    std::optional<ScanEvent> cancelled = log.Next(ScanEvent::ScanEnded);
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(cancelled->cancelled);
+    const pid_t blocked = DriverChild();
+    ASSERT_GT(blocked, 0);
+    EXPECT_TRUE(EndsWithin(blocked, 10s));
+
+    // A helper killed between scans: the next scan does not wait for it.
+    ASSERT_EQ(Scan("orvtest:fork-page").status, 0);
+    const pid_t left = DriverChild();
+    ASSERT_GT(left, 0);
+    const std::vector<pid_t> helpers = RunningHelpers();
+    ASSERT_EQ(helpers.size(), 1u);
+    ASSERT_EQ(kill(helpers[0], SIGKILL), 0);
+    const auto killed = Clock::now();
+    while (ChildOf(helpers[0]) != Child::Ended && Clock::now() - killed < 10s)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(ChildOf(helpers[0]), Child::Ended);
+    const ScanEvent next = Scan("orvtest:page", 30s);
+    EXPECT_EQ(next.status, 0) << next.text;
+    EXPECT_LT(Clock::now() - killed, 20s);
+    EXPECT_TRUE(EndsWithin(left, 10s));
+
+    // Shutting the scanner down.
+    ASSERT_EQ(Scan("orvtest:fork-page").status, 0);
+    const pid_t atQuit = DriverChild();
+    ASSERT_GT(atQuit, 0);
+    EndScanner();
+    EXPECT_TRUE(EndsWithin(atQuit, 10s));
+}
