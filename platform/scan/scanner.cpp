@@ -385,13 +385,13 @@ void CScanner::Thread::DoScan(const std::vector<ScanSetting>& settings)
 // the outcome and the pages delivered. A cancel asked for meanwhile, or a
 // page the program refuses, is passed on as a cancel; a helper that does
 // not confirm it in time, stops answering or breaks the protocol is killed.
-// Frames come only within a page and data only within a frame's announced
-// lines, and empty data renews nothing: a helper cannot keep a scan going
-// with data nobody takes.
+// Frames come only within a page, data only within a frame's announced
+// lines, and a scan ends well only with its page complete; empty data renews
+// nothing. So a helper cannot keep a scan going with data nobody takes.
 void CScanner::Thread::Transfer(ScanEvent& end)
 {
     std::unique_ptr<CScanPageBuilder> builder;
-    bool inPage = false, inFrame = false, lastFrame = false, stopping = false;
+    bool inPage = false, inFrame = false, lastFrame = false, stopping = false, unreachable = false;
     int dpi = 0, shown = -1;
     std::string refused;  // why the program stopped the scan itself
     Clock::time_point deadline = Clock::now() + m_answerWait;
@@ -401,7 +401,8 @@ void CScanner::Thread::Transfer(ScanEvent& end)
     auto stop = [&] {
         if (!stopping) {
             stopping = true;
-            deadline = m_helper.Send(CScanMessage(ScanProtocol::Cancel)) ? Clock::now() + kCancelWait : Clock::now();
+            unreachable = !m_helper.Send(CScanMessage(ScanProtocol::Cancel));
+            deadline = Clock::now() + kCancelWait;
         }
         builder.reset();
     };
@@ -420,15 +421,23 @@ void CScanner::Thread::Transfer(ScanEvent& end)
             stop();
         }
         // The deadline holds however much arrives: a helper that keeps
-        // sending after a cancel is stopped on time all the same.
+        // sending after a cancel is stopped on time all the same. One the
+        // cancel could not reach has gone.
         CScanMessage m;
-        CScanChannel::Result r =
-            Clock::now() < deadline ? m_helper.Receive(m, Left(deadline)) : CScanChannel::Timeout;
+        CScanChannel::Result r = unreachable               ? CScanChannel::Gone
+                                 : Clock::now() < deadline ? m_helper.Receive(m, Left(deadline))
+                                                           : CScanChannel::Timeout;
         if (r == CScanChannel::Timeout && Clock::now() < deadline)
             continue;
         if (r != CScanChannel::Got) {
             end.status = SANE_STATUS_IO_ERROR;
             end.text = Failed(r);
+            // The helper ignored the cancel of a page the program refused:
+            // the refusal says why the scan ended.
+            if (r == CScanChannel::Timeout && !refused.empty()) {
+                end.status = SANE_STATUS_INVAL;
+                end.text = refused;
+            }
             return;
         }
         // Empty data is no sign of life: a device whose every read brings
@@ -438,7 +447,8 @@ void CScanner::Thread::Transfer(ScanEvent& end)
         switch (m.Type()) {
         case ScanProtocol::ScanEnded: {
             int pages;
-            good = ReadStatus(m, end.status, end.text) && m.GetInt(pages, 0, INT_MAX) && m.AtEnd();
+            good = ReadStatus(m, end.status, end.text) && m.GetInt(pages, 0, INT_MAX) && m.AtEnd() &&
+                   !(inPage && end.status == SANE_STATUS_GOOD);  // a page left unfinished
             if (!good)
                 break;
             if (!refused.empty()) {

@@ -10,8 +10,15 @@
 //                       without end, and no page started
 //   frame-after-page    instead of the end of the first scan, a frame and its
 //                       data without end, after the page has ended
+//   no-last-frame       every frame is announced as not its page's last
 //   empty-data          after the first block of page data, empty blocks of
 //                       data without end
+//   refused-frame-hang-on-cancel
+//                       the first frame announces a depth no page has (7),
+//                       and at the first cancel it stops answering for good
+//   deaf-after-data     from the first block of page data on it takes
+//                       nothing from the program, as if it had gone (its end
+//                       of the socket shut for reading), and relays on
 // Arguments: the real helper, the fault, the socket's descriptor.
 #include "platform/scan/scanhelperprocess.h"
 #include "platform/scan/scanmessages.h"
@@ -110,6 +117,18 @@ CScanMessage Frame()
     PutFrame(frame, ScanFrame{ScanFrame::Gray, true, 100, 100, 100, 8});
     return frame;
 }
+
+// The frame message m, changed as told.
+CScanMessage Changed(CScanMessage m, void (*change)(ScanFrame&))
+{
+    ScanFrame frame;
+    if (!GetFrame(m, frame))
+        _exit(1);
+    change(frame);
+    CScanMessage changed(ScanProtocol::Frame);
+    PutFrame(changed, frame);
+    return changed;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -126,6 +145,7 @@ int main(int argc, char** argv)
         return 1;
 
     std::thread([&] {
+        bool changedFrame = false;
         for (;;) {
             CScanMessage m;
             if (helper.Receive(m, std::chrono::hours(1)) != CScanChannel::Got)
@@ -134,6 +154,14 @@ int main(int argc, char** argv)
                 SendForever(program, {}, 1, 20ms);
             if (fault == "frame-after-page" && m.Type() == ScanProtocol::ScanEnded)
                 SendForever(program, {Frame()}, 1, 20ms);
+            if (fault == "no-last-frame" && m.Type() == ScanProtocol::Frame)
+                m = Changed(m, [](ScanFrame& f) { f.lastFrame = false; });
+            if (fault == "refused-frame-hang-on-cancel" && m.Type() == ScanProtocol::Frame && !changedFrame) {
+                m = Changed(m, [](ScanFrame& f) { f.depth = 7; });
+                changedFrame = true;
+            }
+            if (fault == "deaf-after-data" && m.Type() == ScanProtocol::Data)
+                shutdown(program.Fd(), SHUT_RD);
             {
                 std::lock_guard<std::mutex> lock(s_sendLock);
                 program.Send(m);
@@ -147,9 +175,13 @@ int main(int argc, char** argv)
 
     for (;;) {
         CScanMessage m;
-        if (program.Receive(m) != CScanChannel::Got)
+        if (program.Receive(m) != CScanChannel::Got) {
+            if (fault == "deaf-after-data")
+                HangForGood();
             _exit(0);
-        if (m.Type() == ScanProtocol::Cancel && fault == "hang-on-cancel")
+        }
+        if (m.Type() == ScanProtocol::Cancel &&
+            (fault == "hang-on-cancel" || fault == "refused-frame-hang-on-cancel"))
             Silence();
         if (m.Type() == ScanProtocol::Cancel && fault == "flood-after-cancel")
             SendForever(program, {}, 2048, 0ms);

@@ -337,6 +337,9 @@ TEST_F(ScannerTest, DataNoScanCanTakeIsMalformedAndEndsTheScanAtOnce)
         {"data-past-frame", 0},
         {"frame-without-page", 0},
         {"frame-after-page", 1},
+        // A page whose frames are all announced as not its last, and then
+        // the scan's good end.
+        {"no-last-frame", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -346,8 +349,8 @@ TEST_F(ScannerTest, DataNoScanCanTakeIsMalformedAndEndsTheScanAtOnce)
         scanner->Scan({{"test-picture", "Grid"}, {"resolution", "100"}});
         // Queued behind the scan: answered once the scan has ended.
         scanner->Close();
-        // The helper sends without end, so the scan ends only when the
-        // program stops it; a page takes well under a second.
+        // Most of these helpers send without end, so the scan ends only when
+        // the program stops it; a page takes well under a second.
         std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded, 15s);
         ASSERT_TRUE(end);
         EXPECT_EQ(end->status, SANE_STATUS_IO_ERROR);
@@ -381,4 +384,41 @@ TEST_F(ScannerTest, AHelperKilledWhileIdleIsReapedAndTheNextScanMakesItsPage)
     EXPECT_EQ(log.Count(ScanEvent::Page), 2);
     EXPECT_EQ(ChildOf(helpers[0]), Child::None) << "not reaped";
     EXPECT_EQ(RunningHelpers().size(), 1u);
+}
+
+TEST_F(ScannerTest, AScanWhoseCancelCannotWorkEndsWithTheReasonItWasStopped)
+{
+    struct Case {
+        const char* fault;
+        bool userCancels;
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {
+        // The program refuses the page; the helper ignores the cancel.
+        {"refused-frame-hang-on-cancel", false, SANE_STATUS_INVAL, "Unsupported scan depth 7"},
+        // The cancel cannot reach the helper.
+        {"deaf-after-data", true, SANE_STATUS_CANCELLED, "扫描仪驱动意外退出"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (c.userCancels) {
+            CancelSlowPage(c.fault);
+        } else {
+            CScanHelperProcess::SetCommand(FaultyScanHelper(c.fault));
+            OpenGrid();
+            scanner->Scan({{"test-picture", "Grid"}, {"resolution", "100"}});
+        }
+        std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->status, c.status);
+        EXPECT_EQ(end->text, c.text);
+        EXPECT_EQ(end->cancelled, c.userCancels);
+        EXPECT_EQ(log.Count(ScanEvent::Page), 0);
+    }
+
+    UseTestScanners();
+    OpenGrid();
+    ScanEvent next = ScanGrid({{"resolution", "100"}});
+    EXPECT_EQ(next.status, 0) << next.text;
 }
