@@ -4,12 +4,14 @@
 
 #include <sane/sane.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <optional>
 #include <thread>
 
@@ -37,6 +39,16 @@ constexpr auto kOverrunLimit = 5s;
 // cancel is seen between the reads.
 constexpr auto kEmptyReadPause = 1ms;
 constexpr auto kEmptyReadPauseLimit = 50ms;
+
+// Ends the helper, and with it the processes drivers started: the program
+// starts the helper as the leader of a process group of its own, which they
+// join. A signal handler too, so only calls safe there.
+[[noreturn]] void EndProcess(int)
+{
+    if (getpgrp() == getpid())
+        kill(0, SIGKILL);
+    _exit(0);
+}
 
 // Whole lines in a frame's bytes, for a frame that announced no height.
 int LinesIn(std::uint64_t bytes, int bytesPerLine)
@@ -92,6 +104,7 @@ void CScanServer::ReadRequests()
     }
     // The program quits or has gone: the main thread closes the device, and
     // the alarm ends the process if the driver does not let go.
+    std::signal(SIGALRM, EndProcess);
     alarm(kLeaveLimit);
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -109,7 +122,7 @@ void CScanServer::ReadRequests()
 void CScanServer::Leave()
 {
     m_session.Exit();
-    _exit(0);
+    EndProcess(0);
 }
 
 void CScanServer::Send(const CScanMessage& message)

@@ -1,5 +1,6 @@
 // A stand-in scanner helper for the tests: it starts the real helper and
 // relays every message both ways, then fails as the fault argument says:
+//   none                it only relays (and the test may kill it)
 //   hang-on-cancel      at the first cancel it stops answering for good
 //   crash-mid-page      after the first block of page data it dies
 //   flood-after-cancel  at the first cancel it stops relaying and sends

@@ -10,6 +10,8 @@
 //                       descriptors, then every read waits until cancelled
 //   orvtest:fork-crash  starts such a child, then kills its own process at
 //                       the first read
+//   orvtest:fork-hang   starts such a child, then its reads never return,
+//                       cancelled or not
 //   orvtest:fork-page   starts such a child, then sends the 50 lines
 // A child's pid goes to the file ORVTEST_CHILD_PID_FILE names; a child ends by
 // itself after two minutes, whatever becomes of the test.
@@ -35,7 +37,7 @@ using namespace std::chrono_literals;
 constexpr int kWidth = 64;
 constexpr int kLines = 50;
 
-enum class Mode { Page, Extra53, Extra150, Endless, Empty, ForkBlock, ForkCrash, ForkPage };
+enum class Mode { Page, Extra53, Extra150, Endless, Empty, ForkBlock, ForkCrash, ForkHang, ForkPage };
 
 struct Device {
     const char* name;
@@ -44,7 +46,7 @@ struct Device {
 const Device kDevices[] = {
     {"page", Mode::Page},           {"extra53", Mode::Extra53},       {"extra150", Mode::Extra150},
     {"endless", Mode::Endless},     {"empty", Mode::Empty},           {"fork-block", Mode::ForkBlock},
-    {"fork-crash", Mode::ForkCrash}, {"fork-page", Mode::ForkPage},
+    {"fork-crash", Mode::ForkCrash}, {"fork-hang", Mode::ForkHang},   {"fork-page", Mode::ForkPage},
 };
 constexpr std::size_t kDeviceCount = std::size(kDevices);
 
@@ -69,7 +71,7 @@ Scanner* Of(SANE_Handle h)
 
 bool Forks(Mode mode)
 {
-    return mode == Mode::ForkBlock || mode == Mode::ForkCrash || mode == Mode::ForkPage;
+    return mode == Mode::ForkBlock || mode == Mode::ForkCrash || mode == Mode::ForkHang || mode == Mode::ForkPage;
 }
 
 long long PageBytes(Mode mode)
@@ -182,6 +184,9 @@ SANE_Status sane_orvtest_read(SANE_Handle h, SANE_Byte* data, SANE_Int max, SANE
     switch (s->mode) {
     case Mode::Empty: return SANE_STATUS_GOOD;
     case Mode::ForkCrash: kill(getpid(), SIGKILL); break;
+    case Mode::ForkHang:
+        for (;;)
+            pause();
     case Mode::ForkBlock:
         while (!s->cancelled)
             std::this_thread::sleep_for(10ms);

@@ -228,3 +228,40 @@ TEST_F(ScanDriverTest, NoProcessADriverStartsOutlivesItsHelper)
     EndScanner();
     EXPECT_TRUE(EndsWithin(atQuit, 10s));
 }
+
+TEST_F(ScanDriverTest, AHelperWhoseProgramHasGoneEndsTheProcessesItsDriversStarted)
+{
+    struct Case {
+        const char* device;
+        bool pageEnds;  // else the driver never lets go and the helper's own limit ends it
+    };
+    const Case cases[] = {{"orvtest:fork-page", true}, {"orvtest:fork-hang", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        // The stand-in plays the program that starts the helper, and dies.
+        CScanHelperProcess::SetCommand(FaultyScanHelper("none"));
+        scanner->Open(c.device);
+        ASSERT_TRUE(log.Next(ScanEvent::Opened));
+        scanner->Scan({});
+        ASSERT_TRUE(log.Next(ScanEvent::PageStarted));
+        if (c.pageEnds) {
+            std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded);
+            ASSERT_TRUE(end);
+            ASSERT_EQ(end->status, 0) << end->text;
+        }
+        const pid_t child = DriverChild();
+        ASSERT_GT(child, 0);
+        const pid_t helper = getpgid(child);
+        const std::vector<pid_t> program = RunningChildren("faulty_scanhelper");
+        ASSERT_EQ(program.size(), 1u);
+        ASSERT_EQ(kill(program[0], SIGKILL), 0);
+        EXPECT_TRUE(EndsWithin(helper, 15s));
+        EXPECT_TRUE(EndsWithin(child, 15s));
+        if (!c.pageEnds) {
+            std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded);
+            ASSERT_TRUE(end);
+            EXPECT_EQ(end->text, kGone);
+        }
+    }
+    ExpectTheNextScanWorks();
+}

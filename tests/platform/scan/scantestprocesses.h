@@ -27,22 +27,29 @@ inline Child ChildOf(pid_t pid)
     return info.si_pid == pid ? Child::Ended : Child::Running;
 }
 
-// The scanner helpers running as children of this process.
-inline std::vector<pid_t> RunningHelpers()
+// The children of this process running the program (its name as the system
+// keeps it, cut to 15 bytes, begins so).
+inline std::vector<pid_t> RunningChildren(const std::string& program)
 {
     std::vector<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
+        const std::string pidText = entry.path().filename();
+        if (pidText.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        const pid_t pid = static_cast<pid_t>(std::stol(pidText));
         std::ifstream comm(entry.path() / "comm");
-        std::string program;
-        std::getline(comm, program);
-        if (program.rfind("orvane-scanhel", 0) == 0 && ChildOf(pid) == Child::Running)
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind(program.substr(0, 15), 0) == 0 && ChildOf(pid) == Child::Running)
             found.push_back(pid);
     }
     return found;
+}
+
+// The scanner helpers running as children of this process.
+inline std::vector<pid_t> RunningHelpers()
+{
+    return RunningChildren("orvane-scanhelper");
 }
 
 // The fields of /proc/PID/stat after the command's name; empty when the
