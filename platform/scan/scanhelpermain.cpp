@@ -26,5 +26,8 @@ int main(int argc, char** argv)
     close_range(3, static_cast<unsigned>(fd) - 1, 0);
     close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
     std::signal(SIGPIPE, SIG_IGN);
+    // The helper's process group is its own, never the terminal's foreground:
+    // a driver's message to the terminal must not stop it.
+    std::signal(SIGTTOU, SIG_IGN);
     CScanServer(static_cast<int>(fd)).Run();
 }

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,7 +99,9 @@ bool CScanHelperProcess::Start(std::string& error)
     sigfillset(&all);
     posix_spawnattr_setsigmask(&setup.attr, &none);
     posix_spawnattr_setsigdefault(&setup.attr, &all);
-    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A group of its own, which a driver's processes join: they end with it.
+    posix_spawnattr_setpgroup(&setup.attr, 0);
+    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ);
     ::close(child);
@@ -107,6 +111,10 @@ bool CScanHelperProcess::Start(std::string& error)
         return false;
     }
     m_pid = pid;
+    // Close-on-exec by itself. Without one (a kernel before 5.3) the end is
+    // seen when a wait for the helper runs out. The system call itself:
+    // glibc 2.36 declares its wrapper without C linkage.
+    m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     m_channel.Reset(pair[0]);
     return true;
 }
@@ -120,7 +128,20 @@ CScanChannel::Result CScanHelperProcess::Receive(CScanMessage& message, std::chr
 {
     if (!IsRunning())
         return CScanChannel::Gone;
-    return m_channel.Receive(message, timeout);
+    const CScanChannel::Result r = m_channel.Receive(message, timeout, m_pidfd);
+    return r == CScanChannel::Timeout && m_pidfd < 0 && Ended() ? CScanChannel::Gone : r;
+}
+
+bool CScanHelperProcess::Ended() const
+{
+    if (m_pid <= 0)
+        return true;
+    if (m_pidfd >= 0) {
+        pollfd p{m_pidfd, POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == m_pid;
 }
 
 void CScanHelperProcess::Quit(std::chrono::milliseconds grace)
@@ -134,14 +155,13 @@ void CScanHelperProcess::Quit(std::chrono::milliseconds grace)
         CScanMessage dropped;
         while (Clock::now() < deadline) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (m_channel.Receive(dropped, std::min(left, std::chrono::milliseconds(20))) == CScanChannel::Gone)
-                break;
-            if (Reaped(0ms))
+            if (Receive(dropped, std::min(left, std::chrono::milliseconds(20))) == CScanChannel::Gone)
                 break;
         }
-        while (m_pid > 0 && Clock::now() < deadline && !Reaped(0ms))
+        while (Clock::now() < deadline && !Ended())
             std::this_thread::sleep_for(5ms);
     }
+    // Also when it left by itself: what a driver started may still run.
     Kill();
 }
 
@@ -150,10 +170,15 @@ void CScanHelperProcess::Kill()
     m_channel.Close();
     if (m_pid <= 0)
         return;
-    ::kill(m_pid, SIGKILL);
+    // Not reaped yet, the helper keeps its pid, the group's id, from being
+    // given to another process.
+    ::kill(-m_pid, SIGKILL);
     if (!Reaped(std::chrono::duration_cast<std::chrono::milliseconds>(kReapWait)))
         std::fprintf(stderr, "Orvane: scanner helper %d did not end after SIGKILL\n", static_cast<int>(m_pid));
     m_pid = -1;
+    if (m_pidfd >= 0)
+        ::close(m_pidfd);
+    m_pidfd = -1;
 }
 
 bool CScanHelperProcess::Reaped(std::chrono::milliseconds wait)

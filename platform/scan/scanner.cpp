@@ -22,9 +22,6 @@ using Clock = std::chrono::steady_clock;
 // How long a closing scanner thread is waited for before it is left behind.
 // It never waits on a driver, only on the deadlines below.
 constexpr auto kShutdownWait = 5s;
-// The longest the helper may stay silent while it answers a request or
-// sends a page: listing network scanners or warming a lamp takes a while.
-constexpr auto kAnswerWait = 60000ms;
 // A cancel the helper has not confirmed in this time is not coming, nor a
 // device closed after this time.
 constexpr auto kCancelWait = 2000ms;
@@ -52,7 +49,10 @@ std::chrono::milliseconds Left(Clock::time_point deadline)
 // thread that outlives its scanner never touches freed memory.
 class CScanner::Thread {
 public:
-    explicit Thread(Listener listener) : m_listener(std::move(listener)) {}
+    Thread(Listener listener, std::chrono::milliseconds answerWait)
+        : m_listener(std::move(listener)), m_answerWait(answerWait)
+    {
+    }
 
     struct Request {
         enum Kind { List, Open, Scan, Close, Shutdown } kind;
@@ -89,7 +89,7 @@ private:
     // Sends a request and waits for its answer; on any failure the helper
     // is killed and error says why.
     bool Ask(const CScanMessage& request, std::uint32_t answerType, CScanMessage& answer, std::string& error,
-             std::chrono::milliseconds wait = kAnswerWait);
+             std::chrono::milliseconds wait);
     int OpenInHelper(const std::string& device, std::vector<ScanOption>& options, std::string& text);
     bool ReadStatus(CScanMessage& answer, int& status, std::string& text);
     // Kills the helper; the text the user sees for why.
@@ -97,6 +97,9 @@ private:
 
     std::mutex m_listenerLock;
     Listener m_listener;
+    // The longest the helper may stay silent while it answers a request or
+    // sends a page: listing network scanners or warming a lamp takes a while.
+    const std::chrono::milliseconds m_answerWait;
     CScanHelperProcess m_helper;
     bool m_helperHasDevice = false;  // the running helper has m_device open
     std::string m_device;
@@ -279,7 +282,7 @@ void CScanner::Thread::DoList()
     ScanEvent e;
     e.kind = ScanEvent::Devices;
     CScanMessage answer;
-    if (!Ask(CScanMessage(ScanProtocol::List), ScanProtocol::Devices, answer, e.text)) {
+    if (!Ask(CScanMessage(ScanProtocol::List), ScanProtocol::Devices, answer, e.text, m_answerWait)) {
         e.status = SANE_STATUS_IO_ERROR;
     } else if (ReadStatus(answer, e.status, e.text) && (!GetDevices(answer, e.devices) || !answer.AtEnd())) {
         e.devices.clear();
@@ -294,7 +297,7 @@ int CScanner::Thread::OpenInHelper(const std::string& device, std::vector<ScanOp
     m_helperHasDevice = false;
     CScanMessage answer;
     int status = SANE_STATUS_IO_ERROR;
-    if (!Ask(CScanMessage(ScanProtocol::Open).PutText(device), ScanProtocol::Opened, answer, text) ||
+    if (!Ask(CScanMessage(ScanProtocol::Open).PutText(device), ScanProtocol::Opened, answer, text, m_answerWait) ||
         !ReadStatus(answer, status, text))
         return status;
     if (!GetOptions(answer, options) || !answer.AtEnd()) {
@@ -382,22 +385,24 @@ void CScanner::Thread::DoScan(const std::vector<ScanSetting>& settings)
 // the outcome and the pages delivered. A cancel asked for meanwhile, or a
 // page the program refuses, is passed on as a cancel; a helper that does
 // not confirm it in time, stops answering or breaks the protocol is killed.
-// Frames come only within a page and data only within a frame's announced
-// lines, so a helper cannot keep a scan going with data nobody takes.
+// Frames come only within a page, data only within a frame's announced
+// lines, and a scan ends well only with its page complete; empty data renews
+// nothing. So a helper cannot keep a scan going with data nobody takes.
 void CScanner::Thread::Transfer(ScanEvent& end)
 {
     std::unique_ptr<CScanPageBuilder> builder;
-    bool inPage = false, inFrame = false, lastFrame = false, stopping = false;
+    bool inPage = false, inFrame = false, lastFrame = false, stopping = false, unreachable = false;
     int dpi = 0, shown = -1;
     std::string refused;  // why the program stopped the scan itself
-    Clock::time_point deadline = Clock::now() + kAnswerWait;
+    Clock::time_point deadline = Clock::now() + m_answerWait;
     // The page on its way is dropped, once the cancel is on its way (freeing
     // a large page takes a while); what the helper still sends of it is
     // read and ignored.
     auto stop = [&] {
         if (!stopping) {
             stopping = true;
-            deadline = m_helper.Send(CScanMessage(ScanProtocol::Cancel)) ? Clock::now() + kCancelWait : Clock::now();
+            unreachable = !m_helper.Send(CScanMessage(ScanProtocol::Cancel));
+            deadline = Clock::now() + kCancelWait;
         }
         builder.reset();
     };
@@ -416,24 +421,34 @@ void CScanner::Thread::Transfer(ScanEvent& end)
             stop();
         }
         // The deadline holds however much arrives: a helper that keeps
-        // sending after a cancel is stopped on time all the same.
+        // sending after a cancel is stopped on time all the same. One the
+        // cancel could not reach has gone.
         CScanMessage m;
-        CScanChannel::Result r =
-            Clock::now() < deadline ? m_helper.Receive(m, Left(deadline)) : CScanChannel::Timeout;
+        CScanChannel::Result r = unreachable               ? CScanChannel::Gone
+                                 : Clock::now() < deadline ? m_helper.Receive(m, Left(deadline))
+                                                           : CScanChannel::Timeout;
         if (r == CScanChannel::Timeout && Clock::now() < deadline)
             continue;
         if (r != CScanChannel::Got) {
             end.status = SANE_STATUS_IO_ERROR;
             end.text = Failed(r);
+            // The helper ignored the cancel of a page the program refused:
+            // the refusal says why the scan ended.
+            if (r == CScanChannel::Timeout && !refused.empty()) {
+                end.status = SANE_STATUS_INVAL;
+                end.text = refused;
+            }
             return;
         }
-        if (!stopping)
-            deadline = Clock::now() + kAnswerWait;
+        // Empty data is no sign of life: a device whose every read brings
+        // nothing is silent.
+        bool renew = true;
         bool good = false;
         switch (m.Type()) {
         case ScanProtocol::ScanEnded: {
             int pages;
-            good = ReadStatus(m, end.status, end.text) && m.GetInt(pages, 0, INT_MAX) && m.AtEnd();
+            good = ReadStatus(m, end.status, end.text) && m.GetInt(pages, 0, INT_MAX) && m.AtEnd() &&
+                   !(inPage && end.status == SANE_STATUS_GOOD);  // a page left unfinished
             if (!good)
                 break;
             if (!refused.empty()) {
@@ -470,6 +485,7 @@ void CScanner::Thread::Transfer(ScanEvent& end)
             std::vector<std::uint8_t> data;
             good = inFrame && m.GetBytes(data, ScanProtocol::kMaxData) && m.AtEnd() &&
                    (!builder || builder->FitsFrame(data.size()));
+            renew = !data.empty();
             if (!good || !builder)
                 break;
             if (!builder->Feed(data.data(), data.size())) {
@@ -520,10 +536,13 @@ void CScanner::Thread::Transfer(ScanEvent& end)
             end.text = Failed(CScanChannel::Malformed);
             return;
         }
+        if (renew && !stopping)
+            deadline = Clock::now() + m_answerWait;
     }
 }
 
-CScanner::CScanner(Listener listener) : m_thread(std::make_shared<Thread>(std::move(listener)))
+CScanner::CScanner(Listener listener, std::chrono::milliseconds answerWait)
+    : m_thread(std::make_shared<Thread>(std::move(listener), answerWait))
 {
     std::thread([state = m_thread, previous = Thread::Follow(m_thread)]() mutable {
         if (previous) {

@@ -13,6 +13,7 @@
 
 #include "platform/scan/scantypes.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +23,9 @@ class CScanner {
 public:
     using Listener = std::function<void(ScanEvent)>;
 
-    explicit CScanner(Listener listener);
+    // answerWait: the longest the helper may stay silent while it answers a
+    // request or sends a page, a minute unless a test shortens it.
+    explicit CScanner(Listener listener, std::chrono::milliseconds answerWait = std::chrono::minutes(1));
     CScanner(const CScanner&) = delete;
     CScanner& operator=(const CScanner&) = delete;
     // Shuts down without waiting: the helper closes the device and ends, or

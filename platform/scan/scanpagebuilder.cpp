@@ -262,12 +262,11 @@ bool CScanPageBuilder::Feed(const std::uint8_t* data, std::size_t size)
 
 bool CScanPageBuilder::FitsFrame(std::size_t size) const
 {
-    int lines = m_frame.lines;
-    if (lines <= 0 && m_framesDone > 0)
-        lines = m_firstLines > 0 ? m_firstLines : m_height;
-    if (!m_inFrame || lines <= 0)
+    if (!m_inFrame)
         return true;
-    return m_frameBytes + size <= static_cast<std::uint64_t>(lines) * static_cast<std::uint64_t>(m_frame.bytesPerLine);
+    const int pageLines = m_framesDone == 0 ? 0 : m_firstLines > 0 ? m_firstLines : m_height;
+    const std::uint64_t announced = AnnouncedBytes(m_frame, pageLines);
+    return announced == 0 || m_frameBytes + size <= announced;
 }
 
 bool CScanPageBuilder::EndFrame()

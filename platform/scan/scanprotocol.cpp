@@ -23,13 +23,14 @@ int Remaining(bool bounded, Clock::time_point deadline)
     return static_cast<int>(std::clamp<long long>(left, 0, 60 * 60 * 1000));
 }
 
-// Waits for events on fd: 1 when they came, 0 when the time ran out, -1
-// when the wait failed.
-int Wait(int fd, short events, bool bounded, Clock::time_point deadline)
+// Waits for events on fd, or for endFd to turn readable: 1 when either
+// came, 0 when the time ran out, -1 when the wait failed.
+int Wait(int fd, short events, bool bounded, Clock::time_point deadline, int endFd = -1)
 {
     for (;;) {
-        pollfd p{fd, events, 0};
-        int n = poll(&p, 1, Remaining(bounded, deadline));
+        // poll skips a negative descriptor.
+        pollfd p[2] = {{fd, events, 0}, {endFd, POLLIN, 0}};
+        int n = poll(p, 2, Remaining(bounded, deadline));
         if (n > 0)
             return 1;
         if (n == 0)
@@ -190,7 +191,7 @@ bool CScanChannel::Complete(CScanMessage& message, bool& malformed)
     return true;
 }
 
-CScanChannel::Result CScanChannel::Receive(CScanMessage& message, std::chrono::milliseconds timeout)
+CScanChannel::Result CScanChannel::Receive(CScanMessage& message, std::chrono::milliseconds timeout, int endFd)
 {
     if (m_fd < 0)
         return Gone;
@@ -211,7 +212,9 @@ CScanChannel::Result CScanChannel::Receive(CScanMessage& message, std::chrono::m
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            const int ready = Wait(m_fd, POLLIN, bounded, deadline);
+            if (endFd >= 0 && Wait(endFd, POLLIN, true, Clock::now()) > 0)
+                return Gone;
+            const int ready = Wait(m_fd, POLLIN, bounded, deadline, endFd);
             if (ready <= 0)
                 return ready == 0 ? Timeout : Gone;
         } else {

@@ -85,7 +85,11 @@ public:
 
     enum Result { Got, Timeout, Gone, Malformed };
     bool Send(const CScanMessage& message, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
-    Result Receive(CScanMessage& message, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1));
+    // endFd, when given, turns readable once the other end's process has
+    // ended (a pidfd): from then on, as soon as nothing waits on the socket,
+    // the other end is Gone, even while another process holds it open.
+    Result Receive(CScanMessage& message, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1),
+                   int endFd = -1);
 
 private:
     bool Complete(CScanMessage& message, bool& malformed);

@@ -4,10 +4,15 @@
 
 #include <sane/sane.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <csignal>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -25,6 +30,33 @@ constexpr auto kReaderStartLimit = 2000ms;
 // gone or asked to quit; a driver that hangs then does not keep the helper
 // alive.
 constexpr unsigned kLeaveLimit = 3;
+// Drivers may send more lines than they announced; the page keeps the
+// announced ones, as scanning frontends do. One still sending this long after
+// its announced bytes is stopped.
+constexpr auto kOverrunLimit = 5s;
+// After a read that brought nothing the helper pauses, doubling the pause up
+// to the limit while reads stay empty: a stuck device does not spin, and a
+// cancel is seen between the reads.
+constexpr auto kEmptyReadPause = 1ms;
+constexpr auto kEmptyReadPauseLimit = 50ms;
+
+// Ends the helper, and with it the processes drivers started: the program
+// starts the helper as the leader of a process group of its own, which they
+// join. A signal handler too, so only calls safe there.
+[[noreturn]] void EndProcess(int)
+{
+    if (getpgrp() == getpid())
+        kill(0, SIGKILL);
+    _exit(0);
+}
+
+// Whole lines in a frame's bytes, for a frame that announced no height.
+int LinesIn(std::uint64_t bytes, int bytesPerLine)
+{
+    if (bytesPerLine <= 0)
+        return 0;
+    return static_cast<int>(std::min<std::uint64_t>(bytes / static_cast<std::uint64_t>(bytesPerLine), INT_MAX));
+}
 }  // namespace
 
 void CScanServer::Run()
@@ -72,6 +104,7 @@ void CScanServer::ReadRequests()
     }
     // The program quits or has gone: the main thread closes the device, and
     // the alarm ends the process if the driver does not let go.
+    std::signal(SIGALRM, EndProcess);
     alarm(kLeaveLimit);
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -89,7 +122,7 @@ void CScanServer::ReadRequests()
 void CScanServer::Leave()
 {
     m_session.Exit();
-    _exit(0);
+    EndProcess(0);
 }
 
 void CScanServer::Send(const CScanMessage& message)
@@ -157,15 +190,17 @@ void CScanServer::DoScan(CScanMessage& request)
         if (st != SANE_STATUS_GOOD)
             break;
         Send(CScanMessage(ScanProtocol::PageStarted).PutInt(pages + 1).PutInt(dpi));
-        st = SendPage(error);
+        bool complete = false;
+        st = SendPage(error, complete);
+        if (complete)
+            ++pages;
         if (st != SANE_STATUS_GOOD) {
-            if (st != SANE_STATUS_CANCELLED) {
+            if (st != SANE_STATUS_CANCELLED && !complete) {
                 m_session.WaitForData(kReaderStartLimit);
                 std::this_thread::sleep_for(kReaderStart);
             }
             break;
         }
-        ++pages;
         if (!feeder)
             break;
     }
@@ -177,9 +212,13 @@ void CScanServer::DoScan(CScanMessage& request)
     Send(CScanMessage(ScanProtocol::ScanEnded).PutInt(st).PutText(error).PutInt(pages));
 }
 
-int CScanServer::SendPage(std::string& error)
+// One page, frame by frame; complete once its last frame has been sent,
+// also when the driver was then stopped for sending on past it.
+int CScanServer::SendPage(std::string& error, bool& complete)
 {
+    complete = false;
     m_buffer.resize(kMaxData);
+    int pageLines = 0;  // of the first frame
     for (;;) {
         ScanFrame frame;
         int st = m_session.GetParameters(frame);
@@ -188,29 +227,69 @@ int CScanServer::SendPage(std::string& error)
         CScanMessage shape(ScanProtocol::Frame);
         PutFrame(shape, frame);
         Send(shape);
-        for (;;) {
-            int length = 0;
-            st = m_session.Read(m_buffer.data(), static_cast<int>(m_buffer.size()), length);
-            // A cancelled device may still answer with data or a plain end.
-            if (m_cancel.load())
-                return SANE_STATUS_CANCELLED;
-            if (st == SANE_STATUS_EOF)
-                break;
-            if (st != SANE_STATUS_GOOD)
-                return st;
-            if (length < 0 || static_cast<std::size_t>(length) > m_buffer.size()) {
-                error = "The scanner sent a bad length";
-                return SANE_STATUS_INVAL;
-            }
-            Send(CScanMessage(ScanProtocol::Data).PutBytes(m_buffer.data(), static_cast<std::size_t>(length)));
-        }
+        std::uint64_t received = 0;
+        bool overran = false;
+        st = SendFrameData(AnnouncedBytes(frame, pageLines), received, overran, error);
+        if (st != SANE_STATUS_GOOD && !overran)
+            return st;
         Send(CScanMessage(ScanProtocol::FrameEnd));
-        if (frame.lastFrame)
-            return SANE_STATUS_GOOD;
+        complete = frame.lastFrame;
+        if (overran || frame.lastFrame)
+            return st;
+        if (pageLines == 0)
+            pageLines = frame.lines > 0 ? frame.lines : LinesIn(received, frame.bytesPerLine);
         st = m_session.StartPage();
         if (m_cancel.load())
             return SANE_STATUS_CANCELLED;
         if (st != SANE_STATUS_GOOD)
             return st;
+    }
+}
+
+// Reads a frame until the driver ends it and passes on at most its announced
+// bytes (0: not known); received counts every byte read. A driver that keeps
+// sending past them is cancelled: overran, with the frame's data all sent.
+int CScanServer::SendFrameData(std::uint64_t announced, std::uint64_t& received, bool& overran, std::string& error)
+{
+    auto pause = kEmptyReadPause;
+    std::optional<std::chrono::steady_clock::time_point> allCame;
+    for (;;) {
+        int length = 0;
+        const int st = m_session.Read(m_buffer.data(), static_cast<int>(m_buffer.size()), length);
+        // A cancelled device may still answer with data or a plain end.
+        if (m_cancel.load())
+            return SANE_STATUS_CANCELLED;
+        if (st == SANE_STATUS_EOF)
+            return SANE_STATUS_GOOD;
+        if (st != SANE_STATUS_GOOD)
+            return st;
+        if (length < 0 || static_cast<std::size_t>(length) > m_buffer.size()) {
+            error = "The scanner sent a bad length";
+            return SANE_STATUS_INVAL;
+        }
+        std::uint64_t pass = static_cast<std::uint64_t>(length);
+        if (announced > 0)
+            pass = std::min(pass, announced - std::min(received, announced));
+        received += static_cast<std::uint64_t>(length);
+        // Empty data would tell the program the device is alive.
+        if (pass > 0)
+            Send(CScanMessage(ScanProtocol::Data).PutBytes(m_buffer.data(), static_cast<std::size_t>(pass)));
+        if (announced > 0 && received >= announced) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!allCame)
+                allCame = now;
+            if (now - *allCame > kOverrunLimit) {
+                m_session.Cancel();
+                overran = true;
+                error = "The scanner kept sending past the end of the page";
+                return SANE_STATUS_IO_ERROR;
+            }
+        }
+        if (length > 0) {
+            pause = kEmptyReadPause;
+        } else {
+            std::this_thread::sleep_for(pause);
+            pause = std::min(2 * pause, kEmptyReadPauseLimit);
+        }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -26,7 +27,8 @@ private:
     void DoList();
     void DoOpen(CScanMessage& request);
     void DoScan(CScanMessage& request);
-    int SendPage(std::string& error);
+    int SendPage(std::string& error, bool& complete);
+    int SendFrameData(std::uint64_t announced, std::uint64_t& received, bool& overran, std::string& error);
     void DoClose();
     void Send(const CScanMessage& message);
     [[noreturn]] void Leave();

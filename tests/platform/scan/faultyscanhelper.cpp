@@ -1,5 +1,6 @@
 // A stand-in scanner helper for the tests: it starts the real helper and
 // relays every message both ways, then fails as the fault argument says:
+//   none                it only relays (and the test may kill it)
 //   hang-on-cancel      at the first cancel it stops answering for good
 //   crash-mid-page      after the first block of page data it dies
 //   flood-after-cancel  at the first cancel it stops relaying and sends
@@ -10,6 +11,15 @@
 //                       without end, and no page started
 //   frame-after-page    instead of the end of the first scan, a frame and its
 //                       data without end, after the page has ended
+//   no-last-frame       every frame is announced as not its page's last
+//   empty-data          after the first block of page data, empty blocks of
+//                       data without end
+//   refused-frame-hang-on-cancel
+//                       the first frame announces a depth no page has (7),
+//                       and at the first cancel it stops answering for good
+//   deaf-after-data     from the first block of page data on it takes
+//                       nothing from the program, as if it had gone (its end
+//                       of the socket shut for reading), and relays on
 // Arguments: the real helper, the fault, the socket's descriptor.
 #include "platform/scan/scanhelperprocess.h"
 #include "platform/scan/scanmessages.h"
@@ -26,6 +36,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 using namespace std::chrono_literals;
@@ -72,13 +83,13 @@ void SendAll(int fd, const std::vector<std::uint8_t>& bytes)
     }
 }
 
-// Stops the relay and sends the messages, then small blocks of page data,
-// several in each write, with a pause after each write, until the program
+// Stops the relay and sends the messages, then small blocks of page data
+// (blockSize bytes, none at all for 0), several in each write, with a pause after each write, until the program
 // has gone. Without a pause the socket holds as much as the system allows,
 // so the program keeps finding data even while this process waits for a
 // processor.
 [[noreturn]] void SendForever(const CScanChannel& program, const std::vector<CScanMessage>& first, int blocks,
-                              std::chrono::milliseconds pause)
+                              std::chrono::milliseconds pause, std::size_t blockSize = 16)
 {
     s_sendLock.lock();
     if (pause.count() == 0) {
@@ -89,8 +100,8 @@ void SendAll(int fd, const std::vector<std::uint8_t>& bytes)
     for (const CScanMessage& m : first)
         Append(bytes, m);
     SendAll(program.Fd(), bytes);
-    const std::uint8_t block[16] = {};
-    const CScanMessage data = CScanMessage(ScanProtocol::Data).PutBytes(block, sizeof block);
+    const std::vector<std::uint8_t> block(blockSize);
+    const CScanMessage data = CScanMessage(ScanProtocol::Data).PutBytes(block.data(), block.size());
     bytes.clear();
     for (int i = 0; i < blocks; ++i)
         Append(bytes, data);
@@ -106,6 +117,18 @@ CScanMessage Frame()
     CScanMessage frame(ScanProtocol::Frame);
     PutFrame(frame, ScanFrame{ScanFrame::Gray, true, 100, 100, 100, 8});
     return frame;
+}
+
+// The frame message m, changed as told.
+CScanMessage Changed(CScanMessage m, void (*change)(ScanFrame&))
+{
+    ScanFrame frame;
+    if (!GetFrame(m, frame))
+        _exit(1);
+    change(frame);
+    CScanMessage changed(ScanProtocol::Frame);
+    PutFrame(changed, frame);
+    return changed;
 }
 }  // namespace
 
@@ -123,6 +146,7 @@ int main(int argc, char** argv)
         return 1;
 
     std::thread([&] {
+        bool changedFrame = false;
         for (;;) {
             CScanMessage m;
             if (helper.Receive(m, std::chrono::hours(1)) != CScanChannel::Got)
@@ -131,20 +155,34 @@ int main(int argc, char** argv)
                 SendForever(program, {}, 1, 20ms);
             if (fault == "frame-after-page" && m.Type() == ScanProtocol::ScanEnded)
                 SendForever(program, {Frame()}, 1, 20ms);
+            if (fault == "no-last-frame" && m.Type() == ScanProtocol::Frame)
+                m = Changed(m, [](ScanFrame& f) { f.lastFrame = false; });
+            if (fault == "refused-frame-hang-on-cancel" && m.Type() == ScanProtocol::Frame && !changedFrame) {
+                m = Changed(m, [](ScanFrame& f) { f.depth = 7; });
+                changedFrame = true;
+            }
+            if (fault == "deaf-after-data" && m.Type() == ScanProtocol::Data)
+                shutdown(program.Fd(), SHUT_RD);
             {
                 std::lock_guard<std::mutex> lock(s_sendLock);
                 program.Send(m);
             }
             if (fault == "crash-mid-page" && m.Type() == ScanProtocol::Data)
                 kill(getpid(), SIGKILL);
+            if (fault == "empty-data" && m.Type() == ScanProtocol::Data)
+                SendForever(program, {}, 1, 20ms, 0);
         }
     }).detach();
 
     for (;;) {
         CScanMessage m;
-        if (program.Receive(m) != CScanChannel::Got)
+        if (program.Receive(m) != CScanChannel::Got) {
+            if (fault == "deaf-after-data")
+                HangForGood();
             _exit(0);
-        if (m.Type() == ScanProtocol::Cancel && fault == "hang-on-cancel")
+        }
+        if (m.Type() == ScanProtocol::Cancel &&
+            (fault == "hang-on-cancel" || fault == "refused-frame-hang-on-cancel"))
             Silence();
         if (m.Type() == ScanProtocol::Cancel && fault == "flood-after-cancel")
             SendForever(program, {}, 2048, 0ms);

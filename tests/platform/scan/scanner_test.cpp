@@ -4,19 +4,16 @@
 #include "platform/scan/scanner.h"
 
 #include "tests/platform/scan/scantestdevice.h"
+#include "tests/platform/scan/scantestprocesses.h"
 
 #include <sane/sane.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,21 +29,12 @@ using namespace std::chrono_literals;
 const Settings kSlowPage = {{"test-picture", "Grid"}, {"resolution", "600"}, {"read-delay", "1"},
                             {"read-delay-duration", "200000"}};
 
-class ScannerTest : public ::testing::Test {
+class ScannerTest : public ScannerFixture {
 protected:
     void SetUp() override
     {
         UseTestScanners();
-        scanner = std::make_unique<CScanner>([this](ScanEvent e) { log.Add(std::move(e)); });
-    }
-    // Nothing of the scanner library runs past the test.
-    void TearDown() override
-    {
-        if (!scanner)
-            return;
-        std::function<void()> ended = scanner->EndWaiter();
-        scanner.reset();
-        ended();
+        StartScanner();
     }
     void OpenGrid(const char* device = "test:0")
     {
@@ -73,45 +61,12 @@ protected:
         scanner->Cancel();
         return asked;
     }
-
-    ScanEventLog log;
-    std::unique_ptr<CScanner> scanner;
 };
 
 const ScanOption* Find(const std::vector<ScanOption>& options, const std::string& name)
 {
     auto it = std::find_if(options.begin(), options.end(), [&](const ScanOption& o) { return o.name == name; });
     return it == options.end() ? nullptr : &*it;
-}
-
-// A child process of this one as the scanner sees it. Only looked at: the
-// scanner reaps its helpers itself.
-enum class Child { None, Running, Ended };
-Child ChildOf(pid_t pid)
-{
-    siginfo_t info{};
-    // Reported as ended once every thread has gone, its descriptors with it.
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-        return Child::None;
-    return info.si_pid == pid ? Child::Ended : Child::Running;
-}
-
-// The scanner helpers running as children of this process.
-std::vector<pid_t> RunningHelpers()
-{
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
-        std::ifstream comm(entry.path() / "comm");
-        std::string program;
-        std::getline(comm, program);
-        if (program.rfind("orvane-scanhel", 0) == 0 && ChildOf(pid) == Child::Running)
-            found.push_back(pid);
-    }
-    return found;
 }
 }  // namespace
 
@@ -382,6 +337,9 @@ TEST_F(ScannerTest, DataNoScanCanTakeIsMalformedAndEndsTheScanAtOnce)
         {"data-past-frame", 0},
         {"frame-without-page", 0},
         {"frame-after-page", 1},
+        // A page whose frames are all announced as not its last, and then
+        // the scan's good end.
+        {"no-last-frame", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -391,8 +349,8 @@ TEST_F(ScannerTest, DataNoScanCanTakeIsMalformedAndEndsTheScanAtOnce)
         scanner->Scan({{"test-picture", "Grid"}, {"resolution", "100"}});
         // Queued behind the scan: answered once the scan has ended.
         scanner->Close();
-        // The helper sends without end, so the scan ends only when the
-        // program stops it; a page takes well under a second.
+        // Most of these helpers send without end, so the scan ends only when
+        // the program stops it; a page takes well under a second.
         std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded, 15s);
         ASSERT_TRUE(end);
         EXPECT_EQ(end->status, SANE_STATUS_IO_ERROR);
@@ -426,4 +384,41 @@ TEST_F(ScannerTest, AHelperKilledWhileIdleIsReapedAndTheNextScanMakesItsPage)
     EXPECT_EQ(log.Count(ScanEvent::Page), 2);
     EXPECT_EQ(ChildOf(helpers[0]), Child::None) << "not reaped";
     EXPECT_EQ(RunningHelpers().size(), 1u);
+}
+
+TEST_F(ScannerTest, AScanWhoseCancelCannotWorkEndsWithTheReasonItWasStopped)
+{
+    struct Case {
+        const char* fault;
+        bool userCancels;
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {
+        // The program refuses the page; the helper ignores the cancel.
+        {"refused-frame-hang-on-cancel", false, SANE_STATUS_INVAL, "Unsupported scan depth 7"},
+        // The cancel cannot reach the helper.
+        {"deaf-after-data", true, SANE_STATUS_CANCELLED, "扫描仪驱动意外退出"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (c.userCancels) {
+            CancelSlowPage(c.fault);
+        } else {
+            CScanHelperProcess::SetCommand(FaultyScanHelper(c.fault));
+            OpenGrid();
+            scanner->Scan({{"test-picture", "Grid"}, {"resolution", "100"}});
+        }
+        std::optional<ScanEvent> end = log.Next(ScanEvent::ScanEnded);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->status, c.status);
+        EXPECT_EQ(end->text, c.text);
+        EXPECT_EQ(end->cancelled, c.userCancels);
+        EXPECT_EQ(log.Count(ScanEvent::Page), 0);
+    }
+
+    UseTestScanners();
+    OpenGrid();
+    ScanEvent next = ScanGrid({{"resolution", "100"}});
+    EXPECT_EQ(next.status, 0) << next.text;
 }

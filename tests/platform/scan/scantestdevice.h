@@ -1,16 +1,23 @@
 // The SANE test backend as the only scanner driver, through a private
-// configuration, and the picture it draws as "Grid".
+// configuration, and the picture it draws as "Grid"; or the tests' own
+// driver that misbehaves on purpose. A scanner whose events the test waits
+// for.
 #pragma once
 
 #include "platform/image/faceimage.h"
+#include "platform/scan/scanner.h"
 #include "platform/scan/scantypes.h"
 #include "tests/support/sanetestbackend.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -18,6 +25,20 @@
 inline void UseTestScanners()
 {
     UseTestScanners(ORVANE_SANE_CONFIG_DIR);
+}
+
+// The tests' own driver (orvtestbackend.cpp) as the only one, in the real
+// helper. A process the driver starts writes its pid to childPidFile.
+inline void UseOwnTestDriver(const std::string& childPidFile)
+{
+    UseTestScanners(ORVANE_ORVTEST_DIR);
+    // The scanner library looks for the driver's file on the library path
+    // before its own folder.
+    std::string path = ORVANE_ORVTEST_DIR;
+    if (const char* before = std::getenv("LD_LIBRARY_PATH"); before && *before)
+        path = path + ":" + before;
+    setenv("LD_LIBRARY_PATH", path.c_str(), 1);
+    setenv("ORVTEST_CHILD_PID_FILE", childPidFile.c_str(), 1);
 }
 
 // The test backend's "Grid": black and white squares of 10 mm, white at the
@@ -112,4 +133,30 @@ private:
     std::mutex m_lock;
     std::condition_variable m_added;
     std::vector<Entry> m_events;
+};
+
+// A scanner reporting to a log. Nothing of the scanner library runs past
+// the test.
+class ScannerFixture : public ::testing::Test {
+protected:
+    void TearDown() override { EndScanner(); }
+
+    // A new scanner in place of the one before (which ends first).
+    void StartScanner(std::chrono::milliseconds answerWait = std::chrono::minutes(1))
+    {
+        EndScanner();
+        scanner = std::make_unique<CScanner>([this](ScanEvent e) { log.Add(std::move(e)); }, answerWait);
+    }
+    // Shuts the scanner down and waits until its thread has ended.
+    void EndScanner()
+    {
+        if (!scanner)
+            return;
+        std::function<void()> ended = scanner->EndWaiter();
+        scanner.reset();
+        ended();
+    }
+
+    ScanEventLog log;
+    std::unique_ptr<CScanner> scanner;
 };
