@@ -126,6 +126,14 @@ void CScanDlg::SetScanning(bool scanning)
 void CScanDlg::SetStatus(const QString& text)
 {
     m_status->setText(text);
+    // A text that wraps onto more lines than the dialog has room for: the
+    // dialog grows, or the message would be cut off.
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (height() < needed)
+        resize(width(), needed);
 }
 
 QString CScanDlg::GetStatus() const

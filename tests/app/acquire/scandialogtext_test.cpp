@@ -88,3 +88,17 @@ TEST(ScanDialogText, TheSourceChooserShowsTheDriversMessageAsWritten)
     ASSERT_TRUE(label);
     EXPECT_TRUE(ShowsAsWritten(label, error));
 }
+
+TEST(ScanDialogText, AStatusTooLongForOneLineShowsAllItsLines)
+{
+    CScanDlg dlg;
+    dlg.SetDevice("Acme Scan (net:1)");
+    dlg.SetStatus("1 page(s) scanned");
+    const QString wrapping = "The scanner kept sending past the end of the page, and then some more words";
+    QLabel* label = LabelWith(&dlg, "1 page(s) scanned");
+    ASSERT_TRUE(label);
+    dlg.SetStatus(wrapping);
+    QCoreApplication::processEvents();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GT(label->heightForWidth(label->width()), label->fontMetrics().height() * 3 / 2) << "does not wrap";
+}
