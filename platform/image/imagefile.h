@@ -97,8 +97,15 @@ public:
     bool PutC(std::uint8_t c) override { return Write(&c, 1, 1) == 1; }
     long GetC() override;
 
+    // A number no other stream has had, renewed whenever the bytes may change
+    // through this stream (written, closed, buffer handed out). While it
+    // stays, a decoder may take what it read before as unchanged: a caller's
+    // buffer must not be changed behind the stream's back meanwhile.
+    std::uint64_t Generation() const { return m_generation; }
+
 private:
     bool Reserve(size_t needed);
+    void Renew();
 
     std::uint8_t* m_buffer;
     size_t m_size;      // bytes of data
@@ -107,4 +114,5 @@ private:
     bool m_owned;       // growing buffer that this stream frees
     bool m_fixed;       // the caller's buffer: never grown
     bool m_error;
+    std::uint64_t m_generation;
 };

@@ -33,11 +33,18 @@ Cache& TheCache()
 bool FileIdentity::operator==(const FileIdentity& other) const
 {
     return device == other.device && inode == other.inode && size == other.size &&
-           SameTime(modified, other.modified) && SameTime(changed, other.changed) && start == other.start;
+           SameTime(modified, other.modified) && SameTime(changed, other.changed) && generation == other.generation &&
+           start == other.start;
 }
 
 bool IdentifyFile(CImageFile& file, FileIdentity& identity)
 {
+    if (auto* memory = dynamic_cast<CImageMemFile*>(&file)) {
+        identity.generation = memory->Generation();
+        identity.size = memory->Size();
+        identity.start = memory->Tell();
+        return true;
+    }
     auto* stream = dynamic_cast<CImageIOFile*>(&file);
     if (!stream || !stream->GetFile()) return false;
     const int fd = fileno(stream->GetFile());

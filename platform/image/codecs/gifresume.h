@@ -1,6 +1,6 @@
 // Where reading a GIF file stopped, so that the next frame of the same
-// unchanged file goes on from there: reading every frame in turn costs one
-// decode of the file, not one replay of frames 0 .. i per frame.
+// unchanged file or memory stream goes on from there: reading every frame in
+// turn costs one decode of the file, not one replay of frames 0 .. i per frame.
 //
 // One point is kept for the whole process (one canvas, however many files
 // are read). Only a load of a later frame than the first makes one, and it
@@ -20,20 +20,21 @@
 
 namespace gifcodec {
 
-// A regular file as it is now: another file, or the same one rewritten or
-// replaced, differs in at least one field.
+// A regular file or a memory stream as it is now: another one, or the same
+// one rewritten or replaced, differs in at least one field.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
     timespec changed{};
+    std::uint64_t generation = 0;  // a memory stream's; 0 for a file
     long start = 0;  // where the GIF begins in it
 
     bool operator==(const FileIdentity& other) const;
 };
 
-// False for memory streams, pipes and anything else without a stable identity.
+// False for pipes and anything else without a stable identity.
 bool IdentifyFile(CImageFile& file, FileIdentity& identity);
 
 // A digest of the bytes [from, to) of the file; false when they cannot be read.

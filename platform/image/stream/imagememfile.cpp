@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -6,8 +7,15 @@
 
 CImageMemFile::CImageMemFile(std::uint8_t* buffer, size_t size)
     : m_buffer(buffer), m_size(buffer ? size : 0), m_capacity(buffer ? size : 0), m_pos(0), m_owned(false),
-      m_fixed(buffer != nullptr), m_error(false)
+      m_fixed(buffer != nullptr), m_error(false), m_generation(0)
 {
+    Renew();
+}
+
+void CImageMemFile::Renew()
+{
+    static std::atomic<std::uint64_t> s_last{0};
+    m_generation = ++s_last;
 }
 
 CImageMemFile::~CImageMemFile()
@@ -29,12 +37,14 @@ bool CImageMemFile::Close()
     m_size = m_capacity = m_pos = 0;
     m_owned = false;
     m_error = false;
+    Renew();
     return true;
 }
 
 std::uint8_t* CImageMemFile::GetBuffer(bool detach)
 {
     if (detach) m_owned = false;
+    Renew();
     return m_buffer;
 }
 
@@ -77,6 +87,7 @@ size_t CImageMemFile::Write(const void* buffer, size_t size, size_t count)
         m_error = true;
         return 0;
     }
+    Renew();
     if (m_pos > m_size) std::memset(m_buffer + m_size, 0, m_pos - m_size);
     std::memcpy(m_buffer + m_pos, buffer, bytes);
     m_pos += bytes;

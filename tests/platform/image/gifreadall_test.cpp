@@ -1,7 +1,8 @@
 // Reading every frame of a GIF file, one fresh picture per frame as the
-// document's "Read all" does: the same pictures in any order and from threads
-// at once, a file changed between two loads read anew, and the whole file in
-// turn for about the cost of one load of its last frame.
+// document's "Read all" does (from a file, or from one memory stream over a
+// download): the same pictures in any order and from threads at once, a file
+// or stream changed between two loads read anew, and the whole file in turn
+// for about the cost of one load of its last frame.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/image/faceimage.h"
+#include "platform/image/imagefile.h"
 #include "tests/platform/image/kitcontract.h"
 #include "tests/support/testtempdir.h"
 
@@ -150,6 +152,16 @@ CFaceImage LoadFrame(const std::string& path, int frame)
     return picture;
 }
 
+// As the download does: the same stream for every frame, from its start.
+CFaceImage DecodeFrame(CImageMemFile& stream, int frame)
+{
+    CFaceImage picture;
+    picture.SetFrame(frame);
+    stream.Seek(0, SEEK_SET);
+    picture.Decode(&stream, FORMAT_GIF);
+    return picture;
+}
+
 ::testing::AssertionResult SameFrame(const CFaceImage& got, const CFaceImage& want)
 {
     if (!got.IsValid()) return ::testing::AssertionFailure() << "not loaded: " << got.GetLastError();
@@ -168,6 +180,14 @@ void ExpectFramesInOrder(const std::string& path, const std::vector<CFaceImage>&
     for (int i : order) {
         SCOPED_TRACE("frame " + std::to_string(i));
         EXPECT_TRUE(SameFrame(LoadFrame(path, i), want[i]));
+    }
+}
+
+void ExpectFramesInOrder(CImageMemFile& stream, const std::vector<CFaceImage>& want, const std::vector<int>& order)
+{
+    for (int i : order) {
+        SCOPED_TRACE("frame " + std::to_string(i) + " from memory");
+        EXPECT_TRUE(SameFrame(DecodeFrame(stream, i), want[i]));
     }
 }
 
@@ -210,10 +230,13 @@ TEST(GifReadAll, FramesAreTheSameInEveryOrder)
         std::vector<int> skipping;
         for (size_t i = 1; i < forward.size(); i += 3) skipping.push_back(static_cast<int>(i));
         for (size_t i = forward.size() / 2; i < forward.size(); ++i) skipping.push_back(static_cast<int>(i));
+        std::vector<std::uint8_t> downloaded = bytes;
+        CImageMemFile stream(downloaded.data(), downloaded.size());
         for (const auto* order : {&forward, &backward, &shuffled, &skipping, &forward}) {
             SCOPED_TRACE(order == &forward ? "forward" : order == &backward ? "backward"
                          : order == &shuffled ? "shuffled" : "skipping");
             ExpectFramesInOrder(path, want, *order);
+            ExpectFramesInOrder(stream, want, *order);
         }
     }
 }
@@ -311,6 +334,68 @@ TEST(GifReadAll, AFileChangedBetweenLoadsIsReadAnew)
     }
 }
 
+// Six by two pixels: frame 0 fills the screen with one colour, frames 1 to 3
+// each add one pixel of colour 3 and keep the rest.
+std::vector<std::uint8_t> DottedAnimation(GifPixelType background)
+{
+    std::vector<std::uint8_t> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, Append, &error);
+    if (!gif) return {};
+    const GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 6, 2, 8, 0, map);
+    for (int frame = 0; frame < 4; ++frame) {
+        GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, 0, NO_TRANSPARENT_COLOR};
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        const int w = frame ? 1 : 6, h = frame ? 1 : 2;
+        EGifPutImageDesc(gif, frame ? frame : 0, 0, w, h, false, nullptr);
+        std::vector<GifPixelType> line(static_cast<size_t>(w), frame ? 3 : background);
+        for (int y = 0; y < h; ++y) EGifPutLine(gif, line.data(), w);
+    }
+    const bool closed = EGifCloseFile(gif, &error) == GIF_OK;
+    GifFreeMapObject(map);
+    return closed ? bytes : std::vector<std::uint8_t>{};
+}
+
+TEST(GifReadAll, AMemoryStreamWrittenAnewIsReadAnew)
+{
+    // The stream's bytes are written again after frames were read: the same
+    // size with other colours, more frames, or only frame 0 changed after
+    // frame 2 (the bytes since the last frame read are the same).
+    const Shape shape{40, 30, 12, 22, true};
+    Shape repainted = shape, longer = shape;
+    repainted.paint = 1;
+    longer.frames = 20;
+    const struct Case {
+        const char* what;
+        std::vector<std::uint8_t> first, then;
+        int readFirst;  // frames read before the bytes change
+    } cases[] = {
+        {"other colours", MakeAnimation(shape), MakeAnimation(repainted), 2},
+        {"more frames", MakeAnimation(shape), MakeAnimation(longer), 2},
+        {"another frame 0", DottedAnimation(1), DottedAnimation(2), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.first.empty());
+        ASSERT_FALSE(c.then.empty());
+        const std::vector<CFaceImage> want = FramesFromMemory(c.then);
+        CImageMemFile stream;
+        ASSERT_TRUE(stream.Open());
+        ASSERT_EQ(stream.Write(c.first.data(), 1, c.first.size()), c.first.size());
+        for (int i = 0; i < c.readFirst; ++i) ASSERT_TRUE(DecodeFrame(stream, i).IsValid());
+        ASSERT_TRUE(stream.Seek(0, SEEK_SET));
+        ASSERT_EQ(stream.Write(c.then.data(), 1, c.then.size()), c.then.size());
+        std::vector<int> rest;
+        for (size_t i = c.readFirst; i < want.size(); ++i) rest.push_back(static_cast<int>(i));
+        ExpectFramesInOrder(stream, want, rest);
+    }
+}
+
 TEST(GifReadAll, ThreadsReadingAtOnceEachGetTheirFrames)
 {
     // A preview decodes on a worker while the user-interface thread reads
@@ -347,7 +432,9 @@ TEST(GifReadAll, EveryFrameInTurnCostsAboutOneLoadOfTheLast)
     const std::vector<std::uint8_t> bytes = MakeAnimation(shape);
     const std::string path = WriteFile("in-turn.gif", bytes);
     ASSERT_FALSE(path.empty());
-    double all = 1e9, last = 1e9;
+    std::vector<std::uint8_t> downloaded = bytes;
+    CImageMemFile stream(downloaded.data(), downloaded.size());
+    double all = 1e9, last = 1e9, allFromMemory = 1e9, lastFromMemory = 1e9;
     // The best of a few tries of each, side by side: the machine is shared.
     for (int attempt = 0; attempt < 3; ++attempt) {
         double start = ThreadSeconds();
@@ -356,6 +443,14 @@ TEST(GifReadAll, EveryFrameInTurnCostsAboutOneLoadOfTheLast)
         start = ThreadSeconds();
         ASSERT_TRUE(LoadFrame(path, shape.frames - 1).IsValid());
         last = std::min(last, ThreadSeconds() - start);
+        start = ThreadSeconds();
+        for (int i = 0; i < shape.frames; ++i) ASSERT_TRUE(DecodeFrame(stream, i).IsValid()) << i;
+        allFromMemory = std::min(allFromMemory, ThreadSeconds() - start);
+        start = ThreadSeconds();
+        ASSERT_TRUE(DecodeFrame(stream, shape.frames - 1).IsValid());
+        lastFromMemory = std::min(lastFromMemory, ThreadSeconds() - start);
     }
     EXPECT_LT(all, 3 * last) << "all frames in turn " << all << " s, the last frame alone " << last << " s";
+    EXPECT_LT(allFromMemory, 3 * lastFromMemory)
+        << "from memory: all frames in turn " << allFromMemory << " s, the last frame alone " << lastFromMemory << " s";
 }
