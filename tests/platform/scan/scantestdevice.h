@@ -33,11 +33,12 @@ inline void UseOwnTestDriver(const std::string& childPidFile)
 {
     UseTestScanners(ORVANE_ORVTEST_DIR);
     // The scanner library looks for the driver's file on the library path
-    // before its own folder.
-    std::string path = ORVANE_ORVTEST_DIR;
-    if (const char* before = std::getenv("LD_LIBRARY_PATH"); before && *before)
-        path = path + ":" + before;
-    setenv("LD_LIBRARY_PATH", path.c_str(), 1);
+    // before its own folder. Once: every test of a program comes here.
+    const std::string dir = ORVANE_ORVTEST_DIR;
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    const std::string path = before && *before ? before : "";
+    if (path.rfind(dir + ":", 0) != 0 && path != dir)
+        setenv("LD_LIBRARY_PATH", (path.empty() ? dir : dir + ":" + path).c_str(), 1);
     setenv("ORVTEST_CHILD_PID_FILE", childPidFile.c_str(), 1);
 }
 
