@@ -32,7 +32,7 @@ constexpr auto kReaderStartLimit = 2000ms;
 constexpr unsigned kLeaveLimit = 3;
 // Drivers may send more lines than they announced; the page keeps the
 // announced ones, as scanning frontends do. One still sending this long after
-// its announced bytes is stopped.
+// its first bytes past them is stopped.
 constexpr auto kOverrunLimit = 5s;
 // After a read that brought nothing the helper pauses, doubling the pause up
 // to the limit while reads stay empty: a stuck device does not spin, and a
@@ -252,7 +252,7 @@ int CScanServer::SendPage(std::string& error, bool& complete)
 int CScanServer::SendFrameData(std::uint64_t announced, std::uint64_t& received, bool& overran, std::string& error)
 {
     auto pause = kEmptyReadPause;
-    std::optional<std::chrono::steady_clock::time_point> allCame;
+    std::optional<std::chrono::steady_clock::time_point> overrunSince;  // first bytes past the page
     for (;;) {
         int length = 0;
         const int st = m_session.Read(m_buffer.data(), static_cast<int>(m_buffer.size()), length);
@@ -274,11 +274,14 @@ int CScanServer::SendFrameData(std::uint64_t announced, std::uint64_t& received,
         // Empty data would tell the program the device is alive.
         if (pass > 0)
             Send(CScanMessage(ScanProtocol::Data).PutBytes(m_buffer.data(), static_cast<std::size_t>(pass)));
-        if (announced > 0 && received >= announced) {
+        // Only bytes past the page run the clock: a device that idles after
+        // its last line (a head returning, a sheet ejected) is silent, under
+        // the program's rule for silence.
+        if (pass < static_cast<std::uint64_t>(length)) {
             const auto now = std::chrono::steady_clock::now();
-            if (!allCame)
-                allCame = now;
-            if (now - *allCame > kOverrunLimit) {
+            if (!overrunSince)
+                overrunSince = now;
+            if (now - *overrunSince > kOverrunLimit) {
                 m_session.Cancel();
                 overran = true;
                 error = "The scanner kept sending past the end of the page";

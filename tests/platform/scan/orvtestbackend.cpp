@@ -13,6 +13,10 @@
 //   orvtest:fork-hang   starts such a child, then its reads never return,
 //                       cancelled or not
 //   orvtest:fork-page   starts such a child, then sends the 50 lines
+//   orvtest:idle        sends the 50 lines, then its reads bring nothing
+//                       for 7 s (a head returning) before it ends the page
+//   orvtest:idle-feeder the same for each of two sheets of its document
+//                       feeder (its source option says so)
 // A child's pid goes to the file ORVTEST_CHILD_PID_FILE names; a child ends by
 // itself after two minutes, whatever becomes of the test.
 #include <sane/sane.h>
@@ -36,8 +40,10 @@ using namespace std::chrono_literals;
 
 constexpr int kWidth = 64;
 constexpr int kLines = 50;
+constexpr auto kIdle = 7s;  // longer than the helper allows a driver to overrun
+constexpr int kFeederSheets = 2;
 
-enum class Mode { Page, Extra53, Extra150, Endless, Empty, ForkBlock, ForkCrash, ForkHang, ForkPage };
+enum class Mode { Page, Extra53, Extra150, Endless, Empty, ForkBlock, ForkCrash, ForkHang, ForkPage, Idle, IdleFeeder };
 
 struct Device {
     const char* name;
@@ -47,6 +53,7 @@ const Device kDevices[] = {
     {"page", Mode::Page},           {"extra53", Mode::Extra53},       {"extra150", Mode::Extra150},
     {"endless", Mode::Endless},     {"empty", Mode::Empty},           {"fork-block", Mode::ForkBlock},
     {"fork-crash", Mode::ForkCrash}, {"fork-hang", Mode::ForkHang},   {"fork-page", Mode::ForkPage},
+    {"idle", Mode::Idle},           {"idle-feeder", Mode::IdleFeeder},
 };
 constexpr std::size_t kDeviceCount = std::size(kDevices);
 
@@ -56,11 +63,24 @@ const SANE_Device* s_list[kDeviceCount + 1];
 SANE_Option_Descriptor s_optionCount = {SANE_NAME_NUM_OPTIONS, SANE_TITLE_NUM_OPTIONS, SANE_DESC_NUM_OPTIONS,
                                         SANE_TYPE_INT,         SANE_UNIT_NONE,         sizeof(SANE_Word),
                                         SANE_CAP_SOFT_DETECT,  SANE_CONSTRAINT_NONE,   {nullptr}};
+const char kFeeder[] = "Automatic Document Feeder";
+SANE_String_Const s_sources[] = {kFeeder, nullptr};
+SANE_Option_Descriptor s_source = {SANE_NAME_SCAN_SOURCE,
+                                   SANE_TITLE_SCAN_SOURCE,
+                                   SANE_DESC_SCAN_SOURCE,
+                                   SANE_TYPE_STRING,
+                                   SANE_UNIT_NONE,
+                                   sizeof kFeeder,
+                                   SANE_CAP_SOFT_DETECT | SANE_CAP_SOFT_SELECT,
+                                   SANE_CONSTRAINT_STRING_LIST,
+                                   {s_sources}};
 
 struct Scanner {
     Mode mode;
     bool started = false;
     long long sent = 0;  // bytes of the page
+    std::atomic<int> sheets{0};  // fed since the scan began
+    std::chrono::steady_clock::time_point idleSince{};
     std::atomic<bool> cancelled{false};
 };
 
@@ -72,6 +92,16 @@ Scanner* Of(SANE_Handle h)
 bool Forks(Mode mode)
 {
     return mode == Mode::ForkBlock || mode == Mode::ForkCrash || mode == Mode::ForkHang || mode == Mode::ForkPage;
+}
+
+bool HasFeeder(Mode mode)
+{
+    return mode == Mode::IdleFeeder;
+}
+
+bool Idles(Mode mode)
+{
+    return mode == Mode::Idle || mode == Mode::IdleFeeder;
 }
 
 long long PageBytes(Mode mode)
@@ -140,18 +170,29 @@ void sane_orvtest_close(SANE_Handle h)
     delete Of(h);
 }
 
-const SANE_Option_Descriptor* sane_orvtest_get_option_descriptor(SANE_Handle, SANE_Int option)
+const SANE_Option_Descriptor* sane_orvtest_get_option_descriptor(SANE_Handle h, SANE_Int option)
 {
-    return option == 0 ? &s_optionCount : nullptr;
+    if (option == 0)
+        return &s_optionCount;
+    return option == 1 && HasFeeder(Of(h)->mode) ? &s_source : nullptr;
 }
 
-SANE_Status sane_orvtest_control_option(SANE_Handle, SANE_Int option, SANE_Action action, void* value, SANE_Int* info)
+SANE_Status sane_orvtest_control_option(SANE_Handle h, SANE_Int option, SANE_Action action, void* value, SANE_Int* info)
 {
     if (info)
         *info = 0;
+    const bool feeder = HasFeeder(Of(h)->mode);
+    if (option == 1 && feeder) {
+        // Its only source: the scan dialog sets what it read.
+        if (action == SANE_ACTION_GET_VALUE)
+            std::memcpy(value, kFeeder, sizeof kFeeder);
+        else if (action != SANE_ACTION_SET_VALUE || std::strcmp(static_cast<const char*>(value), kFeeder) != 0)
+            return SANE_STATUS_INVAL;
+        return SANE_STATUS_GOOD;
+    }
     if (option != 0 || action != SANE_ACTION_GET_VALUE)
         return SANE_STATUS_INVAL;
-    *static_cast<SANE_Word*>(value) = 1;
+    *static_cast<SANE_Word*>(value) = feeder ? 2 : 1;
     return SANE_STATUS_GOOD;
 }
 
@@ -164,9 +205,13 @@ SANE_Status sane_orvtest_get_parameters(SANE_Handle, SANE_Parameters* p)
 SANE_Status sane_orvtest_start(SANE_Handle h)
 {
     Scanner* s = Of(h);
+    s->cancelled = false;
+    if (HasFeeder(s->mode) && s->sheets == kFeederSheets)
+        return SANE_STATUS_NO_DOCS;
+    ++s->sheets;
     s->started = true;
     s->sent = 0;
-    s->cancelled = false;
+    s->idleSince = {};
     if (Forks(s->mode))
         StartChild();
     return SANE_STATUS_GOOD;
@@ -198,6 +243,13 @@ SANE_Status sane_orvtest_read(SANE_Handle h, SANE_Byte* data, SANE_Int max, SANE
     default: break;
     }
     const long long left = PageBytes(s->mode) - s->sent;
+    if (left <= 0 && Idles(s->mode)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (s->idleSince == std::chrono::steady_clock::time_point{})
+            s->idleSince = now;
+        if (now - s->idleSince < kIdle)
+            return SANE_STATUS_GOOD;
+    }
     if (left <= 0) {
         s->started = false;
         return SANE_STATUS_EOF;
@@ -212,9 +264,12 @@ SANE_Status sane_orvtest_read(SANE_Handle h, SANE_Byte* data, SANE_Int max, SANE
     return SANE_STATUS_GOOD;
 }
 
+// Ends the scan, also the feeder's batch: the next one starts with the
+// first sheet.
 void sane_orvtest_cancel(SANE_Handle h)
 {
     Of(h)->cancelled = true;
+    Of(h)->sheets = 0;
 }
 
 SANE_Status sane_orvtest_set_io_mode(SANE_Handle, SANE_Bool nonBlocking)

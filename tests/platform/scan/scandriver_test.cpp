@@ -131,6 +131,27 @@ TEST_F(ScanDriverTest, AFrameThatRunsPastItsLinesGivesThePageOfTheAnnouncedOnes)
     }
 }
 
+TEST_F(ScanDriverTest, ADeviceThatIdlesAfterItsLastLineEndsItsPageWell)
+{
+    struct Case {
+        const char* device;
+        int pages;  // a feeder goes on to its next sheet
+    };
+    const Case cases[] = {{"orvtest:idle", 1}, {"orvtest:idle-feeder", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const int before = log.Count(ScanEvent::Page);
+        const ScanEvent end = Scan(c.device);
+        EXPECT_EQ(end.status, 0) << end.text;
+        EXPECT_EQ(end.page, c.pages);
+        for (int i = 0; i < c.pages; ++i)
+            EXPECT_TRUE(IsTheAnnouncedPage(log.Next(ScanEvent::Page, 0s))) << "page " << i + 1;
+        EXPECT_EQ(log.Count(ScanEvent::Page), before + c.pages);
+        EXPECT_EQ(RunningHelpers().size(), 1u);
+    }
+    ExpectTheNextScanWorks();
+}
+
 TEST_F(ScanDriverTest, ReadsThatBringNothingAreSilence)
 {
     // The silence limit is a minute; shortened here to spare the wait.
