@@ -36,8 +36,12 @@ void OnError(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-// Warnings (corrupt data that the decoder works around) are not shown.
-void OnMessage(j_common_ptr, int) {}
+// Warnings (corrupt data that the decoder works around) are not shown, only
+// counted.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0) ++cinfo->err->num_warnings;
+}
 
 struct Source {
     jpeg_source_mgr pub;
@@ -107,6 +111,24 @@ void TermDestination(j_compress_ptr cinfo)
     auto* dst = reinterpret_cast<Destination*>(cinfo->dest);
     const size_t used = kBufferSize - dst->pub.free_in_buffer;
     if (used && dst->file->Write(dst->buffer, 1, used) != used) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+// Whether the decoder has run out of the file and made do without data the
+// picture needs (FillInput handed it an end marker). A file that lacks only
+// its end marker, cut two bytes short, has every scan whole: libjpeg warns
+// of a scan whose Huffman-coded data stops early (arithmetic coding pads it
+// silently), and every component was in some scan, at full precision when
+// progressive.
+bool RanShort(j_decompress_ptr cinfo, const Source& src)
+{
+    if (!src.endOfFile) return false;
+    if (cinfo->err->num_warnings > 0 || cinfo->arith_code) return true;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        if (!cinfo->comp_info[c].quant_table) return true;  // latched by its first scan
+        for (int k = 0; cinfo->progressive_mode && k < DCTSIZE2; ++k)
+            if (cinfo->coef_bits[c][k] != 0) return true;
+    }
+    return false;
 }
 
 bool SniffJpeg(const std::uint8_t* head, size_t length)
@@ -204,7 +226,7 @@ bool DecodeJpegReduced(CImageFile& file, CFaceImage& image, int side, int& fullW
         JSAMPROW row = isCmyk ? cmyk.data() : image.GetBits(h - 1 - r);
         jpeg_read_scanlines(&cinfo, &row, 1);
         if (isCmyk) CmykRow(cmyk.data(), image.GetBits(h - 1 - r), w, cinfo.saw_Adobe_marker);
-        if (src->endOfFile) {
+        if (RanShort(&cinfo, *src)) {
             std::snprintf(err.message, sizeof err.message, "truncated file");
             std::longjmp(err.jump, 1);
         }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/image/codecs/codectable.h"
+#include "platform/image/codecs/tiffrgba.h"
 #include "platform/image/greypalette.h"
-#include "platform/image/memorycheck.h"
 #include "platform/image/picturefits.h"
 
 namespace {
@@ -188,45 +188,6 @@ bool ReadRgb(TIFF* tif, CFaceImage& image, const TiffStream& stream, int w, int 
     return true;
 }
 
-// Any other page: libtiff's RGBA reader, rows from the bottom.
-bool ReadRgba(TIFF* tif, CFaceImage& image, const TiffStream& stream, int w, int h)
-{
-    char message[1024] = "";
-    if (!TIFFRGBAImageOK(tif, message)) return Fail(image, stream, message[0] ? message : "unsupported TIFF");
-    std::string refusal;
-    if (!MemoryAvailableFor(std::uint64_t(w) * h * 7, "the picture", refusal)) {
-        image.SetLastError(refusal.c_str());
-        return false;
-    }
-    std::vector<std::uint32_t> raster;
-    try {
-        raster.resize(static_cast<size_t>(w) * h);
-    } catch (const std::bad_alloc&) {
-        image.SetLastError("Not enough memory for the picture");
-        return false;
-    }
-    if (!TIFFReadRGBAImageOriented(tif, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), raster.data(),
-                                   ORIENTATION_BOTLEFT, 1))
-        return Fail(image, stream, "corrupt or truncated picture data");
-    std::uint16_t extra = 0;
-    std::uint16_t* extraTypes = nullptr;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
-    if (!image.Create(w, h, 24)) return false;
-    if (extra > 0) image.AlphaCreate();
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* src = &raster[static_cast<size_t>(y) * w];
-        std::uint8_t* dst = image.GetBits(y);
-        std::uint8_t* alpha = image.AlphaGetPointer(0, y);
-        for (int x = 0; x < w; ++x) {
-            dst[3 * x] = static_cast<std::uint8_t>(TIFFGetB(src[x]));
-            dst[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(src[x]));
-            dst[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetR(src[x]));
-            if (alpha) alpha[x] = static_cast<std::uint8_t>(TIFFGetA(src[x]));
-        }
-    }
-    return true;
-}
-
 // Output bytes per input byte a compression can make at most; 0 when no
 // bound is known (JPEG, the fax codes and the rest are not checked).
 std::uint64_t MaxExpansion(std::uint16_t compression)
@@ -245,7 +206,11 @@ std::uint64_t MaxExpansion(std::uint16_t compression)
 
 // False, with the reason, when a strip or tile the readers use cannot be
 // filled from its bytes inside the file, even at its compression's highest
-// ratio: libtiff would find out only after the picture is set up.
+// ratio: libtiff would find out only after the picture is set up. An
+// uncompressed one is weighed by what the file holds from its offset, not by
+// its byte count: libtiff's RGBA reader takes it whole from there whatever a
+// wrong count says, and where libtiff honours the count it refuses a short
+// one itself.
 bool ChunksCanFill(TIFF* tif, const TiffStream& stream, std::uint32_t h, std::uint16_t spp, std::uint16_t planar,
                    std::string& error)
 {
@@ -269,7 +234,8 @@ bool ChunksCanFill(TIFF* tif, const TiffStream& stream, std::uint32_t h, std::ui
             tiled ? TIFFTileSize64(tif)
                   : TIFFVStripSize64(tif, std::uint32_t(std::min<std::uint64_t>(rowsPerStrip, h - firstRow)));
         const std::uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);
-        const std::uint64_t have = offset < fileSize ? std::min(count, fileSize - offset) : 0;
+        const std::uint64_t inFile = offset < fileSize ? fileSize - offset : 0;
+        const std::uint64_t have = compression == COMPRESSION_NONE ? inFile : std::min(count, inFile);
         if (!CodedBytesCanFill(have, expansion, need)) {
             error = std::string("truncated file: the data of ") + (tiled ? "tile " : "strip ") + std::to_string(i + 1) +
                     " (" + std::to_string(have) + " bytes) cannot fill its " + std::to_string(need) + " bytes";
@@ -315,7 +281,7 @@ bool DecodeTiff(CImageFile& file, CFaceImage& image)
                      planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif);
     const bool ok = indexed ? ReadIndexed(tif, image, stream, int(w), int(h), bps, photometric)
                     : rgb   ? ReadRgb(tif, image, stream, int(w), int(h), spp)
-                            : ReadRgba(tif, image, stream, int(w), int(h));
+                            : ReadTiffRgba(tif, image, stream.error, int(w), int(h));
     if (!ok) return false;
     float xres = 0, yres = 0;
     std::uint16_t unit = RESUNIT_INCH;

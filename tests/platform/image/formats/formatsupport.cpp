@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -110,6 +111,27 @@ Bytes ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TempFolder::TempFolder()
+{
+    char name[] = "/tmp/formattest-XXXXXX";
+    path = mkdtemp(name) ? name : "";
+}
+
+TempFolder::~TempFolder()
+{
+    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+}
+
+std::string WriteFile(const std::string& path, const Bytes& data)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(data.data(), 1, data.size(), f);
+        std::fclose(f);
+    }
+    return path;
 }
 
 std::string FixturePath(const std::string& name) { return std::string(ORVANE_SOURCE_DIR) + "/tests/platform/image/fixtures/" + name; }

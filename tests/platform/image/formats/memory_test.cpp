@@ -3,6 +3,7 @@
 // process, most with a limited address space, so that an abort or a crash
 // shows as the child's death and its cost can be measured alone.
 #include "tests/platform/image/formats/formatsupport.h"
+#include "tests/platform/image/formats/libtiffpage.h"
 #include "platform/image/codecs/rawcodecs.h"
 
 #include <gtest/gtest.h>
@@ -224,16 +225,8 @@ Bytes IconOf(const Bytes& png)
 }
 
 // A TIFF page that declares a size and holds 16 bytes of data in each strip
-// (or tile): grey or RGB of 8 or 16 bits, in one plane or one per sample,
-// uncompressed or compressed (TIFF compression numbers).
-struct TiffLayout {
-    std::uint32_t width = 0, height = 0;
-    std::uint16_t bits = 8, samples = 1;
-    bool planar = false;
-    std::uint16_t compression = COMPRESSION_NONE;
-    std::uint32_t tile = 0;  // side of square tiles; 0 for one strip per plane
-};
-
+// (or square tile): grey or RGB of 8 or 16 bits, in one plane or one per
+// sample, uncompressed or compressed; one strip per plane unless tiled.
 Bytes DeclaredTiff(const TiffLayout& t)
 {
     constexpr std::uint16_t kShort = 3, kLong = 4;
@@ -327,41 +320,7 @@ Bytes DeclaredGif(std::uint16_t width, std::uint16_t height)
 // at its compression's densest.
 Bytes BlackTiff(const TiffLayout& t, std::uint32_t rowsPerStrip)
 {
-    char path[] = "/tmp/orvane-dense-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    close(fd);
-    TIFF* tif = TIFFOpen(path, "w");
-    bool ok = tif != nullptr;
-    if (ok) {
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, t.width);
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, t.height);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, t.bits);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, t.samples);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, t.samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, t.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, t.compression);
-        if (t.compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 9);
-        if (t.tile) {
-            TIFFSetField(tif, TIFFTAG_TILEWIDTH, t.tile);
-            TIFFSetField(tif, TIFFTAG_TILELENGTH, t.tile);
-        } else {
-            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-        }
-        const Bytes zeros(size_t(std::max<tmsize_t>(t.tile ? TIFFTileSize(tif) : TIFFScanlineSize(tif), 1)), 0);
-        void* data = const_cast<std::uint8_t*>(zeros.data());
-        for (std::uint16_t plane = 0; plane < (t.planar ? t.samples : 1); ++plane) {
-            for (std::uint32_t y = 0; ok && y < t.height; y += t.tile ? t.tile : 1) {
-                if (!t.tile) ok = TIFFWriteScanline(tif, data, y, plane) >= 0;
-                for (std::uint32_t x = 0; ok && t.tile && x < t.width; x += t.tile)
-                    ok = TIFFWriteTile(tif, data, x, y, 0, plane) >= 0;
-            }
-        }
-        TIFFClose(tif);
-    }
-    Bytes tiff = ok ? ReadFile(path) : Bytes{};
-    unlink(path);
-    return tiff;
+    return LibtiffPage(t, rowsPerStrip, [](std::uint32_t, std::uint32_t, std::uint16_t) { return 0u; });
 }
 
 // A BMP of nothing but its headers: 54 bytes that declare an uncompressed

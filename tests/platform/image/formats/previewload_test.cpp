@@ -6,35 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 using namespace formattest;
-
-namespace {
-
-struct TempFolder {
-    std::string path;
-    TempFolder()
-    {
-        char name[] = "/tmp/previewload-XXXXXX";
-        path = mkdtemp(name) ? name : "";
-    }
-    ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
-
-std::string WriteFile(const std::string& path, const Bytes& data)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(data.data(), 1, data.size(), f);
-        std::fclose(f);
-    }
-    return path;
-}
-
-} // namespace
 
 TEST(PreviewLoad, ReducesWhereTheFormatAllowsAndReportsTheFilesSize)
 {

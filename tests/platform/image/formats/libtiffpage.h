@@ -1,0 +1,33 @@
+// TIFF pages as libtiff itself writes them, and the layouts the tests declare.
+#pragma once
+
+#include "tests/platform/image/formats/formatsupport.h"
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace formattest {
+
+// Grey (1 sample) or RGB (3) of 1, 8 or 16 bits, with alpha as a further
+// sample (2 or 4); in one plane or one per sample; uncompressed or compressed
+// (TIFF compression numbers); in strips or tiles.
+struct TiffLayout {
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t bits = 8, samples = 1;
+    bool planar = false;
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint32_t tile = 0;        // width of the tiles; 0 for strips
+    std::uint32_t tileLength = 0;  // 0 for square tiles
+};
+
+// The value of sample s of pixel (x, y), rows from the top.
+using SampleOf = std::function<std::uint32_t(std::uint32_t x, std::uint32_t y, std::uint16_t s)>;
+
+// The page written by libtiff, one scanline or tile at a time (the test never
+// holds the picture), in strips of rowsPerStrip rows unless tiled. Empty when
+// libtiff refuses the layout.
+Bytes LibtiffPage(const TiffLayout& layout, std::uint32_t rowsPerStrip, const SampleOf& sampleOf);
+
+}  // namespace formattest
