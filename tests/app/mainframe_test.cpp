@@ -112,7 +112,8 @@ TEST(MainFrame, ProgramUpgradeStartsTheUpdaterOrSaysWhyNot)
     shown.clear();
     run.Frame()->SendCommand(ID_PROGRAM_UPGRADE);
     EXPECT_TRUE(shown.empty());
-    for (int i = 0; i < 100 && !QFile::exists(dir.Path("ran")); ++i)
+    // At least ten seconds for the script to start, room for a loaded machine.
+    for (int i = 0; i < 500 && !QFile::exists(dir.Path("ran")); ++i)
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(dir.Path("ran")));
     SetMessageBoxHook(old);

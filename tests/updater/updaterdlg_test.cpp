@@ -226,7 +226,7 @@ TEST_F(UpdaterDialog, ClosingCancelsTheCheckWithoutAMessage)
     world.Publish({{"c.bin", "2", 0, body}});
     HttpTestResponse slow = HttpTestResponse::Ok(body);
     slow.trickleBytes = 4096;
-    slow.trickleInterval = 50ms;  // five seconds
+    slow.trickleInterval = 100ms;  // ten seconds
     world.server.Serve("/update/c.bin", slow);
     BoxRecorder recorder;
     auto dialog = MakeDialog(false);
@@ -235,7 +235,12 @@ TEST_F(UpdaterDialog, ClosingCancelsTheCheckWithoutAMessage)
 
     dialog->close();
     EXPECT_TRUE(dialog->isVisible());  // until the worker has stopped
-    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }));
+    // The worker stopped at its next turn, not at the file's end: the
+    // server, whose trickle takes ten seconds whatever the machine's load,
+    // was cut off midway.
+    EXPECT_TRUE(world.server.WaitIdle(5s));
+    EXPECT_LT(world.server.BodyBytesSent("/update/c.bin"), static_cast<std::int64_t>(body.size()));
 
     EXPECT_FALSE(dialog->IsChecking());
     EXPECT_EQ(recorder.boxes.size(), 1u);  // the question only

@@ -254,7 +254,13 @@ TEST_F(DownloadTest, ATricklingTransferShowsProgressAndClosingAbortsIt)
     ASSERT_GE(statuses.size(), 4);
     EXPECT_EQ(statuses[0], "Connecting to site...");
     EXPECT_TRUE(statuses.back().endsWith("/40000")) << statuses.back().toStdString();
-    EXPECT_LT(aborting, 1s);
+    // The abort is taken at the transfer's next turn, not at its end: the
+    // server, whose trickle takes ten seconds whatever the machine's load,
+    // was cut off midway. Tens of milliseconds unloaded; the time bound
+    // leaves room for a loaded machine and still ends before the body would.
+    EXPECT_TRUE(server.WaitIdle(5s));
+    EXPECT_LT(server.BodyBytesSent("/slow.png"), 40000);
+    EXPECT_LT(aborting, 5s);
     EXPECT_EQ(o.answer, IDCANCEL);
     EXPECT_TRUE(o.documents.empty());
     EXPECT_TRUE(o.messages.empty());

@@ -576,7 +576,8 @@ TEST(ImageDocument, ClosingWhileAWorkerRunsWaitsForItWithoutBlocking)
     Pump();
     EXPECT_TRUE(alive);
     release = true;
-    for (int i = 0; i < 200 && alive; ++i) {
+    // At least ten seconds for what takes a few milliseconds unloaded.
+    for (int i = 0; i < 2000 && alive; ++i) {
         Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

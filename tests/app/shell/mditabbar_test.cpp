@@ -14,6 +14,22 @@
 
 namespace {
 
+// Counts the timer events a bar receives: its sync timer's ticks, the only
+// timer a tab bar has.
+class SyncTicks : public QObject {
+public:
+    explicit SyncTicks(QObject* bar) { bar->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+};
+
 class Tabs : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,9 +84,14 @@ TEST_F(Tabs, FollowTheWindowsInOpeningOrderWithTitleAndIcon)
     EXPECT_FALSE(Bar()->tabIcon(1).isNull());
     EXPECT_EQ(Bar()->tabIcon(1).pixmap(16).toImage(), QIcon(":/icons/orvane.png").pixmap(16).toImage());
 
-    // A new title shows within one sync period.
+    // A new title shows at the next sync: counted in the bar's timer ticks
+    // (seen before the bar handles them), not timed, so a busy machine that
+    // turns the loop late makes no difference.
+    SyncTicks syncs(Bar());
     b->SetTitle("renamed.png");
-    EXPECT_TRUE(WaitFor([&] { return Bar()->tabText(1) == "renamed.png"; }, CMDITabBar::kSyncPeriodMs + 100));
+    EXPECT_TRUE(WaitFor([&] { return Bar()->tabText(1) == "renamed.png" || syncs.count > 1; }));
+    EXPECT_EQ(Bar()->tabText(1), "renamed.png");
+    EXPECT_LE(syncs.count, 1) << "the title waited past the first sync";
 
     // A hidden window loses its tab; shown again, it comes back at the end.
     FrameOf(a)->hide();

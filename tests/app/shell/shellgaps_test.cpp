@@ -146,7 +146,7 @@ TEST(HistogramBar, FirstShowsBesideTheFrameWhereverItIs)
     QDockWidget* bar = frame->HistogramBar();
     ASSERT_TRUE(bar->isVisible());
     QPoint beside(frame->frameGeometry().right() - 300, frame->frameGeometry().top() + 80);
-    WaitFor([&] { return bar->pos() == beside; }, 500);
+    WaitFor([&] { return bar->pos() == beside; });
     EXPECT_EQ(bar->pos(), beside);
 }
 

@@ -11,8 +11,10 @@
 
 #include <functional>
 
-// Runs the event loop until done() holds or a few sync periods have passed.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 3 * CMDITabBar::kSyncPeriodMs)
+// Runs the event loop until done() holds or the time has passed. What must
+// come takes a sync period or two; the default leaves room for a machine
+// loaded with other work.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 20 * CMDITabBar::kSyncPeriodMs)
 {
     QElapsedTimer clock;
     clock.start();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,6 +22,15 @@ struct Call {
 };
 
 const std::int32_t kBlur[] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+// Seconds of processor time the process has used, all its threads: unlike the
+// wall clock it does not grow while a loaded machine runs other work.
+double ProcessorSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 }  // namespace
 
@@ -52,6 +62,12 @@ TEST(ImageContract, CancelMidOperationLeavesThePictureUnchanged)
 
 // The transform of a large picture stops soon after the cancel, in its
 // transform passes as well as around them, and leaves the pictures alone.
+// Soon is counted in processor time: what the transform's threads do after
+// the cancel (their rows or blocks in hand, and freeing the buffers) takes a
+// fifth of a second of it, whatever else the machine runs, where going on
+// to the end of a pass would take seconds; the whole transform takes about
+// fourteen. The wall clock, which a loaded machine stretches, only has to
+// show that nothing waits.
 TEST(ImageContract, CancelledFourierTransformReturnsPromptly)
 {
     using Clock = std::chrono::steady_clock;
@@ -66,20 +82,24 @@ TEST(ImageContract, CancelledFourierTransformReturnsPromptly)
         CFaceImage scratch, re(source);
         std::atomic<bool> finished{false};
         Clock::time_point cancelledAt{};
+        double processorAtCancel = 0;
         std::thread canceller([&, stage = stage, wait = wait] {
             while (!finished.load() && scratch.GetProgress() < stage)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            processorAtCancel = ProcessorSeconds();
             cancelledAt = Clock::now();
             scratch.SetEscape(1);
         });
         const bool result = scratch.FFT2(&re, nullptr, nullptr, nullptr, 1, false, true);
+        const double processorAtReturn = ProcessorSeconds();
         const Clock::time_point returned = Clock::now();
         finished.store(true);
         canceller.join();
         ASSERT_FALSE(result);
         EXPECT_STREQ(scratch.GetLastError(), "Operation cancelled");
-        EXPECT_LT(returned - cancelledAt, std::chrono::seconds(1));
+        EXPECT_LT(processorAtReturn - processorAtCancel, 1.0) << "processor seconds after the cancel";
+        EXPECT_LT(returned - cancelledAt, std::chrono::seconds(10));
         EXPECT_TRUE(Identical(re, source));
     }
 }

@@ -255,10 +255,13 @@ TEST_F(ScannerTest, ShuttingDownStopsARunningScan)
     const auto asked = std::chrono::steady_clock::now();
     std::function<void()> ended = scanner->EndWaiter();
     scanner.reset();
-    // Shutting down does not wait; the thread then ends soon.
+    // Shutting down does not wait; the thread then ends soon: the helper is
+    // given a second to quit and two more to be reaped, and the rest is margin
+    // for a loaded machine (it took two and a half seconds under the
+    // address sanitizer beside other work).
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
     ended();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
     EXPECT_EQ(log.Count(ScanEvent::Page), 0);
 }
 

@@ -62,11 +62,12 @@ TEST(StatusBarKeyIndicators, ShownBarFollowsALockChangedLater)
     int caps = bar.CommandToIndex(ID_INDICATOR_CAPS);
     ASSERT_EQ(bar.GetPaneText(caps), "");
 
-    // Nobody calls the update: the bar notices by itself.
+    // Nobody calls the update: the bar notices by itself, at its next poll (a
+    // quarter of a second); the wait leaves room for a loaded machine.
     current.caps = true;
     QElapsedTimer clock;
     clock.start();
-    while (bar.GetPaneText(caps) != "CAP" && clock.elapsed() < 3000)
+    while (bar.GetPaneText(caps) != "CAP" && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(bar.GetPaneText(caps), "CAP");
 }
