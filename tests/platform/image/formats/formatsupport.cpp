@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -111,17 +110,6 @@ Bytes ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TempFolder::TempFolder()
-{
-    char name[] = "/tmp/formattest-XXXXXX";
-    path = mkdtemp(name) ? name : "";
-}
-
-TempFolder::~TempFolder()
-{
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
 }
 
 std::string WriteFile(const std::string& path, const Bytes& data)

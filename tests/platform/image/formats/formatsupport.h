@@ -30,15 +30,6 @@ double Psnr(const CFaceImage& a, const CFaceImage& b);
 Bytes ReadFile(const std::string& path);
 std::string FixturePath(const std::string& name);
 
-// A private folder for files the test writes, removed with its contents.
-struct TempFolder {
-    std::string path;  // empty when it could not be made
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-};
-
 // Writes data to path and returns path.
 std::string WriteFile(const std::string& path, const Bytes& data);
 

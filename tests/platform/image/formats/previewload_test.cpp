@@ -2,6 +2,7 @@
 // below the side asked for, always with the size of the picture in the file.
 #include "tests/platform/image/formats/formatsupport.h"
 #include "platform/image/previewload.h"
+#include "tests/support/testtempdir.h"
 #include "tests/support/specialfiles.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,7 @@ using namespace formattest;
 
 TEST(PreviewLoad, ReducesWhereTheFormatAllowsAndReportsTheFilesSize)
 {
-    TempFolder dir;
-    ASSERT_FALSE(dir.path.empty());
+    const std::string& dir = TestTempDir();
     CFaceImage picture = MakeSmoothPicture(1200, 900);
     struct Case {
         int type;
@@ -26,7 +26,7 @@ TEST(PreviewLoad, ReducesWhereTheFormatAllowsAndReportsTheFilesSize)
         {FORMAT_PNG, "p.png", false},
     };
     for (const Case& c : cases) {
-        const std::string path = WriteFile(dir.path + "/" + c.name, EncodeToBytes(picture, c.type));
+        const std::string path = WriteFile(dir + "/" + c.name, EncodeToBytes(picture, c.type));
         PreviewPicture out;
         ASSERT_TRUE(LoadPreviewPicture(path.c_str(), 200, out)) << c.name << ": " << out.image.GetLastError();
         EXPECT_EQ(out.width, 1200) << c.name;
@@ -43,13 +43,13 @@ TEST(PreviewLoad, ReducesWhereTheFormatAllowsAndReportsTheFilesSize)
 
 TEST(PreviewLoad, RefusalsNameTheFile)
 {
-    TempFolder dir;
-    const std::string missing = dir.path + "/missing.jpg";
-    const std::string text = WriteFile(dir.path + "/notes.jpg", Bytes{'n', 'o', 't', 'e', 's'});
+    const std::string& dir = TestTempDir();
+    const std::string missing = dir + "/missing.jpg";
+    const std::string text = WriteFile(dir + "/notes.jpg", Bytes{'n', 'o', 't', 'e', 's'});
     // Neither waits for a writer nor reads a folder.
-    const std::string fifo = dir.path + "/pipe.jpg";
+    const std::string fifo = dir + "/pipe.jpg";
     ASSERT_TRUE(MakeFifo(fifo));
-    for (const std::string& path : {missing, text, fifo, dir.path}) {
+    for (const std::string& path : {missing, text, fifo, dir}) {
         PreviewPicture out;
         {
             const FifoRelease release(fifo, std::chrono::seconds(1));

@@ -4,6 +4,7 @@
 #include "tests/platform/image/formats/formatsupport.h"
 #include "tests/platform/image/formats/libtiffpage.h"
 #include "platform/image/previewload.h"
+#include "tests/support/testtempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -133,14 +134,13 @@ TEST(FilesOtherProgramsOpen, LoadWithThePixelsOfTheirIntactTwin)
         {"1-bit TIFF in uncompressed 64 x 64 tiles", NoiseTiff(tiledBlackWhite), NoiseTiff(strips(tiledBlackWhite)),
          ".tif"},
     };
-    TempFolder dir;
-    ASSERT_FALSE(dir.path.empty());
+    const std::string& dir = TestTempDir();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.file.empty());
         ASSERT_FALSE(c.twin.empty());
-        const std::string path = WriteFile(dir.path + "/file" + c.extension, c.file);
-        const std::string twinPath = WriteFile(dir.path + "/twin" + c.extension, c.twin);
+        const std::string path = WriteFile(dir + "/file" + c.extension, c.file);
+        const std::string twinPath = WriteFile(dir + "/twin" + c.extension, c.twin);
         for (const int side : kSides) {
             SCOPED_TRACE(side ? "through the preview" : "through Load");
             CFaceImage got, want;
@@ -165,7 +165,7 @@ TEST(FilesOtherProgramsOpen, LoadWithThePixelsOfTheirIntactTwin)
     };
     for (const auto& c : cutShort) {
         SCOPED_TRACE(c.what);
-        const std::string path = WriteFile(dir.path + "/cut.jpg", c.file);
+        const std::string path = WriteFile(dir + "/cut.jpg", c.file);
         for (const int side : kSides) {
             CFaceImage got;
             EXPECT_NE(Read(path, side, got).find("truncated"), std::string::npos) << (side ? "preview" : "Load");
