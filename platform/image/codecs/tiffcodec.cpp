@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/image/codecs/codectable.h"
+#include "platform/image/codecs/tiffchunks.h"
 #include "platform/image/codecs/tiffrgba.h"
 #include "platform/image/greypalette.h"
-#include "platform/image/picturefits.h"
 
 namespace {
 
@@ -188,63 +188,6 @@ bool ReadRgb(TIFF* tif, CFaceImage& image, const TiffStream& stream, int w, int 
     return true;
 }
 
-// Output bytes per input byte a compression can make at most; 0 when no
-// bound is known (JPEG, the fax codes and the rest are not checked).
-std::uint64_t MaxExpansion(std::uint16_t compression)
-{
-    switch (compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;  // a byte repeated 128 times in two
-    // A 12-bit code names one of 4096 strings, none longer: 4096 bytes per
-    // 1.5 bytes. Narrower codes name fewer, shorter strings.
-    case COMPRESSION_LZW: return 2731;
-    case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return kDeflateMaxExpansion;
-    default: return 0;
-    }
-}
-
-// False, with the reason, when a strip or tile the readers use cannot be
-// filled from its bytes inside the file, even at its compression's highest
-// ratio: libtiff would find out only after the picture is set up. An
-// uncompressed one is weighed by what the file holds from its offset, not by
-// its byte count: libtiff's RGBA reader takes it whole from there whatever a
-// wrong count says, and where libtiff honours the count it refuses a short
-// one itself.
-bool ChunksCanFill(TIFF* tif, const TiffStream& stream, std::uint32_t h, std::uint16_t spp, std::uint16_t planar,
-                   std::string& error)
-{
-    std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    const std::uint64_t expansion = MaxExpansion(compression);
-    const long size = stream.file->Size();
-    if (expansion == 0 || size < 0) return true;
-    const std::uint64_t fileSize = size > stream.base ? std::uint64_t(size - stream.base) : 0;
-    const bool tiled = TIFFIsTiled(tif);
-    const std::uint32_t chunks = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
-    const std::uint32_t perPlane = chunks / (planar == PLANARCONFIG_SEPARATE && spp > 0 ? spp : 1);
-    if (perPlane == 0) return true;
-    std::uint32_t rowsPerStrip = h;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    // No reader uses a plane past the fourth (colour and alpha).
-    const std::uint32_t used = perPlane <= chunks / 4 ? perPlane * 4 : chunks;
-    for (std::uint32_t i = 0; i < used; ++i) {
-        const std::uint64_t firstRow = std::uint64_t(i % perPlane) * rowsPerStrip;
-        const std::uint64_t need =
-            tiled ? TIFFTileSize64(tif)
-                  : TIFFVStripSize64(tif, std::uint32_t(std::min<std::uint64_t>(rowsPerStrip, h - firstRow)));
-        const std::uint64_t offset = TIFFGetStrileOffset(tif, i), count = TIFFGetStrileByteCount(tif, i);
-        const std::uint64_t inFile = offset < fileSize ? fileSize - offset : 0;
-        const std::uint64_t have = compression == COMPRESSION_NONE ? inFile : std::min(count, inFile);
-        if (!CodedBytesCanFill(have, expansion, need)) {
-            error = std::string("truncated file: the data of ") + (tiled ? "tile " : "strip ") + std::to_string(i + 1) +
-                    " (" + std::to_string(have) + " bytes) cannot fill its " + std::to_string(need) + " bytes";
-            return false;
-        }
-    }
-    return true;
-}
-
 bool DecodeTiff(CImageFile& file, CFaceImage& image)
 {
     TiffStream stream{&file, file.Tell(), {}};
@@ -270,7 +213,8 @@ bool DecodeTiff(CImageFile& file, CFaceImage& image)
         return false;
     }
     std::string refusal;
-    if (!ChunksCanFill(tif, stream, h, spp, planar, refusal)) {
+    const long size = file.Size();
+    if (size >= 0 && !TiffChunksCanFill(tif, size > stream.base ? std::uint64_t(size - stream.base) : 0, refusal)) {
         image.SetLastError(refusal.c_str());
         return false;
     }

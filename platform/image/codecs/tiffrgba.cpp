@@ -77,20 +77,36 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
+// libtiff's RGBA reader, ended however the read ends (an allocation of ours
+// that throws included): it holds the maps it made for the page.
+class RgbaReader {
+public:
+    RgbaReader(TIFF* tif, char (&message)[1024]) : m_begun(TIFFRGBAImageBegin(&m_image, tif, 1, message) != 0) {}
+    ~RgbaReader()
+    {
+        if (m_begun) TIFFRGBAImageEnd(&m_image);
+    }
+    RgbaReader(const RgbaReader&) = delete;
+    RgbaReader& operator=(const RgbaReader&) = delete;
+
+    bool Begun() const { return m_begun; }
+    TIFFRGBAImage& Image() { return m_image; }
+
+private:
+    TIFFRGBAImage m_image{};
+    bool m_begun;
+};
+
 // The page as RGBA, rows from the bottom.
 bool ReadRaster(TIFF* tif, std::vector<std::uint32_t>& raster, int w, int h, char (&message)[1024])
 {
-    TIFFRGBAImage reader;
-    if (!TIFFRGBAImageBegin(&reader, tif, 1, message)) return false;
-    reader.req_orientation = ORIENTATION_BOTLEFT;
-    if (UsesFaultyGreyTiles(tif, reader)) reader.put.contig = PutGreyTile;
-    bool ok = false;
-    {
-        const ExactTileBuffer tileBuffer(tif);
-        ok = TIFFRGBAImageGet(&reader, raster.data(), static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
-    }
-    TIFFRGBAImageEnd(&reader);
-    return ok;
+    RgbaReader reader(tif, message);
+    if (!reader.Begun()) return false;
+    TIFFRGBAImage& image = reader.Image();
+    image.req_orientation = ORIENTATION_BOTLEFT;
+    if (UsesFaultyGreyTiles(tif, image)) image.put.contig = PutGreyTile;
+    const ExactTileBuffer tileBuffer(tif);
+    return TIFFRGBAImageGet(&image, raster.data(), static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "tests/platform/image/formats/formatsupport.h"
+#include "platform/image/previewload.h"
+#include "tests/support/testtempdir.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace formattest {
 
@@ -120,6 +125,33 @@ std::string WriteFile(const std::string& path, const Bytes& data)
         std::fclose(f);
     }
     return path;
+}
+
+std::string ReadPicture(const std::string& path, int side, CFaceImage& image)
+{
+    if (side == 0) return image.Load(path.c_str()) ? "" : image.GetLastError();
+    PreviewPicture preview;
+    if (!LoadPreviewPicture(path.c_str(), side, preview)) return preview.image.GetLastError();
+    image = std::move(preview.image);
+    return "";
+}
+
+void ExpectLoadsLikeItsTwin(const Bytes& file, const Bytes& twin, const std::string& extension)
+{
+    ASSERT_FALSE(file.empty());
+    ASSERT_FALSE(twin.empty());
+    const std::string path = WriteFile(TestTempDir() + "/file" + extension, file);
+    const std::string twinPath = WriteFile(TestTempDir() + "/twin" + extension, twin);
+    for (const int side : kReadSides) {
+        SCOPED_TRACE(side ? "through the preview" : "through Load");
+        CFaceImage got, want;
+        ASSERT_EQ(ReadPicture(twinPath, side, want), "");
+        const std::string error = ReadPicture(path, side, got);
+        EXPECT_EQ(error, "");
+        if (error.empty()) {
+            EXPECT_EQ(Difference(got, want, true), "");
+        }
+    }
 }
 
 std::string FixturePath(const std::string& name) { return std::string(ORVANE_SOURCE_DIR) + "/tests/platform/image/fixtures/" + name; }

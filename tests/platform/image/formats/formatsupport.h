@@ -33,4 +33,23 @@ std::string FixturePath(const std::string& name);
 // Writes data to path and returns path.
 std::string WriteFile(const std::string& path, const Bytes& data);
 
+// The picture at path through the kit's Load (side 0) or through the preview
+// loader at side: empty when it loads, else the reason.
+std::string ReadPicture(const std::string& path, int side, CFaceImage& image);
+
+// Load, and the preview at a side that JPEG decodes at half size.
+constexpr int kReadSides[] = {0, 64};
+
+// The file loads through both, each time with the pixels (and alpha) of its
+// twin. extension: the files' own, such as ".tif".
+void ExpectLoadsLikeItsTwin(const Bytes& file, const Bytes& twin, const std::string& extension);
+
+// Numbers in little-endian order, as TIFF ("II"), BMP and icon files hold them.
+inline void PutU16LE(Bytes& b, unsigned v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); }
+inline void PutU32LE(Bytes& b, std::uint32_t v)
+{
+    PutU16LE(b, v & 0xFFFF);
+    PutU16LE(b, v >> 16);
+}
+
 } // namespace formattest

@@ -1,5 +1,7 @@
 #include "tests/platform/image/formats/libtiffpage.h"
 
+#include "tests/support/testtempdir.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +27,23 @@ void PutSample(Bytes& block, std::uint64_t at, std::uint16_t bits, std::uint32_t
     }
 }
 
+// Writes the first half of an uncompressed strip of one row, or of a tile, as
+// it stands in the file.
+bool WriteHalf(TIFF* tif, const TiffLayout& t, std::uint32_t rowsPerStrip, std::uint32_t chunk, Bytes& block)
+{
+    if (t.compression != COMPRESSION_NONE) return false;
+    if (t.tile) return TIFFWriteRawTile(tif, chunk, block.data(), TIFFTileSize(tif) / 2) >= 0;
+    // The strip before may wait in libtiff's buffer: it goes first.
+    return rowsPerStrip == 1 && TIFFFlushData(tif) &&
+           TIFFWriteRawStrip(tif, chunk, block.data(), TIFFScanlineSize(tif) / 2) >= 0;
+}
+
 }  // namespace
 
-Bytes LibtiffPage(const TiffLayout& t, std::uint32_t rowsPerStrip, const SampleOf& sampleOf)
+Bytes LibtiffPage(const TiffLayout& t, std::uint32_t rowsPerStrip, const SampleOf& sampleOf, std::uint32_t cutChunk)
 {
-    char path[] = "/tmp/orvane-libtiff-XXXXXX";
+    std::string pattern = TestTempDir() + "/libtiff-XXXXXX";
+    char* path = pattern.data();
     const int fd = mkstemp(path);
     if (fd < 0) return {};
     close(fd);
@@ -70,13 +84,49 @@ Bytes LibtiffPage(const TiffLayout& t, std::uint32_t rowsPerStrip, const SampleO
                             for (std::uint16_t s = 0; s < perPixel; ++s)
                                 PutSample(block, dy * rowBits + (std::uint64_t(dx) * perPixel + s) * t.bits, t.bits,
                                           sampleOf(left + dx, top + dy, std::uint16_t(plane + s)));
-                    ok = t.tile ? TIFFWriteTile(tif, block.data(), left, top, 0, plane) >= 0
-                                : TIFFWriteScanline(tif, block.data(), top, plane) >= 0;
+                    const std::uint32_t chunk =
+                        t.tile ? TIFFComputeTile(tif, left, top, 0, plane) : TIFFComputeStrip(tif, top, plane);
+                    ok = chunk == cutChunk ? WriteHalf(tif, t, rowsPerStrip, chunk, block)
+                         : t.tile          ? TIFFWriteTile(tif, block.data(), left, top, 0, plane) >= 0
+                                           : TIFFWriteScanline(tif, block.data(), top, plane) >= 0;
                 }
         TIFFClose(tif);
     }
     Bytes tiff = ok ? ReadFile(path) : Bytes{};
     unlink(path);
+    return tiff;
+}
+
+Bytes NoiseTiff(const TiffLayout& layout, std::uint32_t rowsPerStrip, std::uint32_t cutChunk)
+{
+    const auto noise = [](std::uint32_t x, std::uint32_t y, std::uint16_t s) {
+        std::uint32_t h = x * 73856093u ^ y * 19349663u ^ s * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5BD1E995u;
+        return h ^ h >> 15;
+    };
+    return LibtiffPage(layout, rowsPerStrip, noise, cutChunk);
+}
+
+Bytes WithByteCount(Bytes tiff, std::uint32_t chunk, std::uint32_t count)
+{
+    const bool little = tiff.size() > 8 && tiff[0] == 'I';
+    const auto at = [&](size_t offset, int bytes, int i) { return offset + size_t(little ? i : bytes - 1 - i); };
+    const auto get = [&](size_t offset, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= std::uint32_t(tiff.at(at(offset, bytes, i))) << (8 * i);
+        return v;
+    };
+    const std::uint32_t ifd = get(4, 4);
+    for (std::uint32_t e = 0, entries = get(ifd, 2); e < entries; ++e) {
+        const size_t entry = ifd + 2 + 12 * size_t(e);
+        const std::uint32_t tag = get(entry, 2), type = get(entry + 2, 2), values = get(entry + 4, 4);
+        if (tag != TIFFTAG_STRIPBYTECOUNTS && tag != TIFFTAG_TILEBYTECOUNTS) continue;
+        const int bytes = type == TIFF_SHORT ? 2 : 4;
+        const size_t first = values * bytes <= 4 ? entry + 8 : get(entry + 8, 4);
+        for (int i = 0; i < bytes; ++i)
+            tiff.at(at(first + size_t(chunk) * bytes, bytes, i)) = std::uint8_t(count >> (8 * i));
+    }
     return tiff;
 }
 

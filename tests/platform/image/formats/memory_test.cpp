@@ -1,7 +1,8 @@
 // Decoders under memory pressure: decompression bombs, allocation failures
 // and declared sizes beyond the pixel cap. Each decode runs in a child
-// process, most with a limited address space, so that an abort or a crash
-// shows as the child's death and its cost can be measured alone.
+// process, most with a limited address space.
+#include "tests/platform/image/formats/decodechild.h"
+#include "tests/platform/image/formats/declaredtiff.h"
 #include "tests/platform/image/formats/formatsupport.h"
 #include "tests/platform/image/formats/libtiffpage.h"
 #include "platform/image/codecs/rawcodecs.h"
@@ -10,16 +11,8 @@
 #include <tiffio.h>
 
 #include <cctype>
-#include <cstring>
-#include <iterator>
-#include <spawn.h>
-#include <zlib.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <zlib.h>
 
 using namespace formattest;
 
@@ -37,60 +30,6 @@ constexpr bool kLimitsWork = true;
 #else
 constexpr bool kLimitsWork = true;
 #endif
-
-struct Outcome {
-    enum Kind { Decoded, Refused, RefusedWithoutReason, Died } kind = Died;
-    std::string text;  // the reason of a refusal, or the size decoded
-    double processorSeconds = 0;
-    std::uint64_t peakResidentBytes = 0;
-};
-
-// Decodes data in a child process whose address space may grow to limit
-// bytes (0: no limit), or (relative) by limit bytes beyond what it takes at
-// its start. The route is how the child reads the file: "memory" decodes it
-// from memory, "load" through the kit's Load, "preview" the preview loader.
-// A sparse tail of zeros (taking no disk) may follow the data.
-Outcome DecodeLimited(const Bytes& data, int type, std::uint64_t limit, bool relative = false,
-                      const char* route = "memory", std::uint64_t sparseTail = 0)
-{
-    char path[] = "/tmp/orvane-limited-XXXXXX";
-    const int fd = mkstemp(path);
-    const bool written = fd >= 0 && write(fd, data.data(), data.size()) == ssize_t(data.size()) &&
-                         ftruncate(fd, off_t(data.size() + sparseTail)) == 0;
-    if (fd >= 0) close(fd);
-    if (!written) {
-        if (fd >= 0) unlink(path);
-        return {};
-    }
-    int out[2];
-    if (pipe(out) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string typeText = std::to_string(type), limitText = std::to_string(limit);
-    char* argv[] = {const_cast<char*>(DECODE_LIMITED), path, const_cast<char*>(typeText.c_str()),
-                    const_cast<char*>(limitText.c_str()), const_cast<char*>(route),
-                    const_cast<char*>(relative ? "relative" : nullptr), nullptr};
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, DECODE_LIMITED, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    Outcome outcome;
-    char buffer[512];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) outcome.text.append(buffer, size_t(n));
-    close(out[0]);
-    int status = 0;
-    rusage usage{};
-    if (spawned == 0) wait4(child, &status, 0, &usage);
-    unlink(path);
-    if (spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) <= 2)
-        outcome.kind = static_cast<Outcome::Kind>(WEXITSTATUS(status));
-    outcome.processorSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    outcome.peakResidentBytes = std::uint64_t(usage.ru_maxrss) << 10;  // reported in KiB
-    return outcome;
-}
 
 void PutU16(Bytes& b, unsigned v) { b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)}); }
 void PutU32(Bytes& b, std::uint32_t v)
@@ -207,13 +146,6 @@ Bytes DeclaredPng(std::uint32_t width, std::uint32_t height, int bitDepth, int c
     return png;
 }
 
-void PutU16LE(Bytes& b, unsigned v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); }
-void PutU32LE(Bytes& b, std::uint32_t v)
-{
-    PutU16LE(b, v & 0xFFFF);
-    PutU16LE(b, v >> 16);
-}
-
 // An icon file whose one entry is the given PNG.
 Bytes IconOf(const Bytes& png)
 {
@@ -222,69 +154,6 @@ Bytes IconOf(const Bytes& png)
     PutU32LE(ico, std::uint32_t(ico.size() + 4));
     ico.insert(ico.end(), png.begin(), png.end());
     return ico;
-}
-
-// A TIFF page that declares a size and holds 16 bytes of data in each strip
-// (or square tile): grey or RGB of 8 or 16 bits, in one plane or one per
-// sample, uncompressed or compressed; one strip per plane unless tiled.
-Bytes DeclaredTiff(const TiffLayout& t)
-{
-    constexpr std::uint16_t kShort = 3, kLong = 4;
-    constexpr std::uint32_t kChunkBytes = 16;
-    const std::uint32_t across = t.tile ? (t.width + t.tile - 1) / t.tile : 1;
-    const std::uint32_t down = t.tile ? (t.height + t.tile - 1) / t.tile : 1;
-    const std::uint32_t chunks = across * down * (t.planar ? t.samples : 1);
-    // The pixel data first, at offset 8, so that its offsets are known before the directory.
-    std::vector<std::uint32_t> offsets, counts(chunks, kChunkBytes);
-    for (std::uint32_t i = 0; i < chunks; ++i) offsets.push_back(8 + i * kChunkBytes);
-    struct Entry {
-        std::uint16_t tag, type;
-        std::vector<std::uint32_t> values;
-    };
-    std::vector<Entry> entries = {
-        {256, kLong, {t.width}},
-        {257, kLong, {t.height}},
-        {258, kShort, std::vector<std::uint32_t>(t.samples, t.bits)},
-        {259, kShort, {t.compression}},
-        {262, kShort, {t.samples == 3 ? 2u : 1u}},  // RGB, or grey with black at zero
-    };
-    if (!t.tile) entries.push_back({273, kLong, offsets});
-    entries.push_back({277, kShort, {t.samples}});
-    if (!t.tile) {
-        entries.push_back({278, kLong, {t.height}});
-        entries.push_back({279, kLong, counts});
-    }
-    entries.push_back({284, kShort, {t.planar ? 2u : 1u}});
-    if (t.tile) {
-        entries.push_back({322, kLong, {t.tile}});
-        entries.push_back({323, kLong, {t.tile}});
-        entries.push_back({324, kLong, offsets});
-        entries.push_back({325, kLong, counts});
-    }
-    const std::uint32_t ifd = 8 + chunks * kChunkBytes;
-    Bytes tiff = {'I', 'I', 42, 0};
-    PutU32LE(tiff, ifd);
-    tiff.resize(ifd, 0);
-    PutU16LE(tiff, std::uint16_t(entries.size()));
-    Bytes beyond;  // values of more than four bytes, after the directory
-    std::uint32_t beyondAt = ifd + 2 + 12 * std::uint32_t(entries.size()) + 4;
-    for (const Entry& e : entries) {
-        Bytes value;
-        for (std::uint32_t v : e.values) e.type == kShort ? PutU16LE(value, v) : PutU32LE(value, v);
-        PutU16LE(tiff, e.tag);
-        PutU16LE(tiff, e.type);
-        PutU32LE(tiff, std::uint32_t(e.values.size()));
-        if (value.size() <= 4) {
-            value.resize(4, 0);
-            tiff.insert(tiff.end(), value.begin(), value.end());
-        } else {
-            PutU32LE(tiff, beyondAt + std::uint32_t(beyond.size()));
-            beyond.insert(beyond.end(), value.begin(), value.end());
-        }
-    }
-    PutU32LE(tiff, 0);
-    tiff.insert(tiff.end(), beyond.begin(), beyond.end());
-    return tiff;
 }
 
 // A JPEG whose frame header declares width x height.
@@ -340,28 +209,6 @@ Bytes DeclaredBmp(std::int32_t width, std::int32_t height, std::uint16_t bits, s
     return bmp;
 }
 
-// Runs each file through the kit's Load and the preview loader in a child
-// with no address-space limit: it must cost little whatever it declares.
-constexpr double kMaxSeconds = 2;
-constexpr std::uint64_t kMaxResident = std::uint64_t(256) << 20;
-
-void ExpectCheap(const Outcome& outcome)
-{
-    EXPECT_LT(outcome.processorSeconds, kMaxSeconds);
-    EXPECT_LT(outcome.peakResidentBytes, kMaxResident);
-}
-
-void ExpectRefusedCheaply(const Bytes& data, int type, const char* textHas)
-{
-    for (const char* route : {"load", "preview"}) {
-        SCOPED_TRACE(std::string("through ") + route);
-        const Outcome outcome = DecodeLimited(data, type, 0, false, route);
-        EXPECT_EQ(outcome.kind, Outcome::Refused) << outcome.text;
-        EXPECT_NE(outcome.text.find(textHas), std::string::npos) << outcome.text;
-        ExpectCheap(outcome);
-    }
-}
-
 }  // namespace
 
 TEST(DecompressionBombs, AreRefusedOrDecodedWithinOneGibibyteOfAddressSpace)
@@ -389,7 +236,7 @@ TEST(DecompressionBombs, AreRefusedOrDecodedWithinOneGibibyteOfAddressSpace)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome outcome = DecodeLimited(c.data, c.type, kGiB);
+        const Outcome outcome = DecodeInChild(c.data, c.type, {.limit = kGiB});
         EXPECT_EQ(outcome.kind, c.expected) << outcome.text;
         EXPECT_NE(outcome.text.find(c.textHas), std::string::npos) << outcome.text;
     }
@@ -422,7 +269,7 @@ TEST(DecoderAllocationFailures, EndInAClearErrorInEveryDecoder)
         // From no room at all to plenty: allocations fail at every stage of the decoder.
         int refused = 0, decoded = 0;
         for (std::uint64_t extraMiB : {0, 1, 4, 16, 64, 512}) {
-            const Outcome outcome = DecodeLimited(data, f.type, extraMiB << 20, true);
+            const Outcome outcome = DecodeInChild(data, f.type, {.limit = extraMiB << 20, .relative = true});
             ASSERT_NE(outcome.kind, Outcome::Died) << "with " << extraMiB << " MiB more";
             ASSERT_NE(outcome.kind, Outcome::RefusedWithoutReason) << "with " << extraMiB << " MiB more";
             if (outcome.kind == Outcome::Refused) {
@@ -438,6 +285,21 @@ TEST(DecoderAllocationFailures, EndInAClearErrorInEveryDecoder)
         EXPECT_GT(refused, 0) << "no allocation failed";
         EXPECT_GT(decoded, 0) << "never enough memory";
     }
+}
+
+TEST(DecoderAllocationFailures, LeaveNothingOfTheTiffReaderBehind)
+{
+    if (!kLimitsWork) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+    // A small 16-bit grey picture in one uncompressed tile of 4096 x 4096:
+    // the reader's maps are made before its buffer for the tile (32 MiB),
+    // which 16 MiB more than the child takes at its start cannot hold.
+    const Bytes tiff = BlackTiff({16, 16, 16, 1, false, COMPRESSION_NONE, 4096}, 0);
+    ASSERT_FALSE(tiff.empty());
+    const Outcome outcome =
+        DecodeInChild(tiff, FORMAT_TIF, {.limit = 16 << 20, .relative = true, .route = "load", .again = true});
+    EXPECT_EQ(outcome.kind, Outcome::Refused) << outcome.text;
+    EXPECT_NE(outcome.text.find("memory"), std::string::npos) << outcome.text;
+    EXPECT_EQ(outcome.heapLeftBehind, 0);
 }
 
 TEST(DeclaredSizes, BeyondThePixelCapAreRefusedBeforeTheyCostAnything)
@@ -536,7 +398,7 @@ TEST(DeclaredSizes, FilesAsDenseAsTheirCodingAllowsStillLoad)
         ASSERT_FALSE(c.data.empty());
         const double decoded = double(c.width) * c.height * c.bytesPerPixel;
         EXPECT_GT(decoded / double(c.data.size()), c.atLeastRatio) << "the file is not that dense";
-        const Outcome outcome = DecodeLimited(c.data, c.type, 0, false, "load");
+        const Outcome outcome = DecodeInChild(c.data, c.type, {.route = "load"});
         EXPECT_EQ(outcome.kind, Outcome::Decoded) << outcome.text;
         EXPECT_EQ(outcome.text, std::to_string(c.width) + " x " + std::to_string(c.height));
     }
@@ -554,7 +416,7 @@ TEST(DeclaredSizes, AJpegIsReadNoFurtherThanItsLastLine)
     jpg.resize(jpg.size() - 2);
     for (const char* route : {"load", "preview"}) {
         SCOPED_TRACE(std::string("through ") + route);
-        const Outcome outcome = DecodeLimited(jpg, FORMAT_JPG, 0, false, route, std::uint64_t(2) << 30);
+        const Outcome outcome = DecodeInChild(jpg, FORMAT_JPG, {.route = route, .sparseTail = std::uint64_t(2) << 30});
         EXPECT_EQ(outcome.kind, Outcome::Decoded) << outcome.text;
         EXPECT_EQ(outcome.text, "64 x 24");
         ExpectCheap(outcome);

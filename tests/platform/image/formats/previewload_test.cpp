@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using namespace formattest;
@@ -43,7 +45,9 @@ TEST(PreviewLoad, ReducesWhereTheFormatAllowsAndReportsTheFilesSize)
 
 TEST(PreviewLoad, RefusalsNameTheFile)
 {
-    const std::string& dir = TestTempDir();
+    // A folder of this run's own: a pipe cannot be made where a run before left one.
+    std::string dir = TestTempDir() + "/refusals-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
     const std::string missing = dir + "/missing.jpg";
     const std::string text = WriteFile(dir + "/notes.jpg", Bytes{'n', 'o', 't', 'e', 's'});
     // Neither waits for a writer nor reads a folder.
@@ -59,4 +63,5 @@ TEST(PreviewLoad, RefusalsNameTheFile)
         EXPECT_EQ(std::string(out.image.GetLastError()).rfind(path + ": ", 0), 0u) << out.image.GetLastError();
         EXPECT_FALSE(out.image.IsValid());
     }
+    std::filesystem::remove_all(dir);
 }
