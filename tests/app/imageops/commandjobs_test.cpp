@@ -97,10 +97,12 @@ TEST(CommandJobs, EveryCommandWaitsForTheDocumentsJob)
 // waits for the job, or for a lock the job holds, never does.
 TEST(CommandJobs, ClosingDuringALongFilterKeepsTheUiRunningAndEndsSoon)
 {
-    // What the job reads outlives the program, which waits for the job.
+    // What the job reads outlives the program, which waits for the job; what
+    // the document's signals write outlives the document.
     std::atomic<int> ticks{0};
     std::atomic<bool> filtering{false}, jobEnded{false}, cancelled{false};
     std::atomic<int> ticksAtClose{-1}, ticksAfterClose{-1}, filters{0};
+    int reports = 0;
     ImageDocWorld world;
     auto picture = std::make_unique<CFaceImage>();
     ASSERT_TRUE(picture->Create(4000, 3000, 24));
@@ -112,7 +114,6 @@ TEST(CommandJobs, ClosingDuringALongFilterKeepsTheUiRunningAndEndsSoon)
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start();
-    int reports = 0;
     QObject::connect(doc, &CDemoDoc::progress, [&](int) { ++reports; });
 
     const ImageOperation* median = FindImageOperation(ID_MEDIAN);
