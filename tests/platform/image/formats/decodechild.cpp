@@ -21,8 +21,21 @@ namespace {
 constexpr double kMaxSeconds = 2;
 constexpr std::uint64_t kMaxResident = std::uint64_t(256) << 20;
 
-// The child ends its report with this line when asked to decode twice.
+// Lines the child ends its report with: always the first, the second when
+// asked to decode twice.
+constexpr char kPeakResident[] = "\npeak resident: ";
 constexpr char kLeftBehind[] = "\nheap left behind: ";
+
+// The number of the line that starts with key, taken off the text; -1 when
+// there is none.
+long long TakeLine(std::string& text, const char* key)
+{
+    const size_t at = text.rfind(key);
+    if (at == std::string::npos) return -1;
+    const long long value = std::atoll(text.c_str() + at + std::strlen(key));
+    text.erase(at);
+    return value;
+}
 
 // The child's environment. A child that counts its heap keeps no freed
 // blocks in a cache of their own, which the heap counts as in use.
@@ -81,13 +94,13 @@ Outcome DecodeInChild(const Bytes& data, int type, const ChildDecode& how)
     unlink(path);
     if (spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) <= 2)
         outcome.kind = static_cast<Outcome::Kind>(WEXITSTATUS(status));
-    if (const size_t at = outcome.text.rfind(kLeftBehind); at != std::string::npos) {
-        outcome.heapLeftBehind = std::atoll(outcome.text.c_str() + at + sizeof kLeftBehind - 1);
-        outcome.text.erase(at);
-    }
+    outcome.heapLeftBehind = TakeLine(outcome.text, kLeftBehind);
+    const long long peak = TakeLine(outcome.text, kPeakResident);
+    // A child that died reports nothing: what wait4 saw (counting the test's
+    // own memory too) is all there is.
+    outcome.peakResidentBytes = peak >= 0 ? std::uint64_t(peak) : std::uint64_t(usage.ru_maxrss) << 10;
     outcome.processorSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    outcome.peakResidentBytes = std::uint64_t(usage.ru_maxrss) << 10;  // reported in KiB
     return outcome;
 }
 

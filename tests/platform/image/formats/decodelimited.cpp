@@ -7,8 +7,9 @@
 // kit's Load ("load") or the preview loader ("preview"). With "again" it is
 // decoded twice, and a last line says how many heap bytes the second decode
 // left behind. "-" stands for a word left out.
-// Prints the size decoded or the reason of the refusal; exits 0 when
-// decoded, 1 when refused with a reason, 2 when refused without one.
+// Prints the size decoded or the reason of the refusal, then a line with the
+// most memory the process had resident; exits 0 when decoded, 1 when refused
+// with a reason, 2 when refused without one.
 #include "platform/image/faceimage.h"
 #include "platform/image/previewload.h"
 
@@ -24,12 +25,14 @@
 
 namespace {
 
-std::uint64_t AddressSpaceInUse()
+// A "VmXxx: N kB" line of the process's status, in bytes.
+std::uint64_t StatusBytes(const char* key)
 {
     std::ifstream in("/proc/self/status");
     std::string line;
+    const size_t length = std::strlen(key);
     while (std::getline(in, line))
-        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) << 10;
+        if (line.compare(0, length, key) == 0) return std::stoull(line.substr(length)) << 10;
     return 0;
 }
 
@@ -62,7 +65,7 @@ int main(int argc, char** argv)
     bool again = false;
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "relative") == 0)
-            limit += AddressSpaceInUse();
+            limit += StatusBytes("VmSize:");
         else if (std::strcmp(argv[i], "again") == 0)
             again = true;
         else if (std::strcmp(argv[i], "-") != 0)
@@ -96,6 +99,9 @@ int main(int argc, char** argv)
     }
     const long long leftBehind = static_cast<long long>(HeapInUse()) - static_cast<long long>(heapBefore);
     std::fputs(report, stdout);
+    // Measured here: what the parent sees of a child it spawned counts what the
+    // parent had resident before the child started its own program.
+    std::printf("\npeak resident: %llu", static_cast<unsigned long long>(StatusBytes("VmHWM:")));
     if (again) std::printf("\nheap left behind: %lld", leftBehind);
     return ok ? 0 : reason ? 1 : 2;
 }
