@@ -213,8 +213,7 @@ bool DecodeTiff(CImageFile& file, CFaceImage& image)
         return false;
     }
     std::string refusal;
-    const long size = file.Size();
-    if (size >= 0 && !TiffChunksCanFill(tif, size > stream.base ? std::uint64_t(size - stream.base) : 0, refusal)) {
+    if (file.Size() >= 0 && !TiffChunksCanFill(tif, SizeProc(&stream), refusal)) {
         image.SetLastError(refusal.c_str());
         return false;
     }
